@@ -1,0 +1,28 @@
+#pragma once
+// The engine's random generator (cosmetic randomness, spawning); seedable so runs repeat.
+#include <cstdint>
+
+namespace engine {
+
+/// PCG32 (64-bit state, 32-bit output). Same seed, same numbers on every build.
+class Random {
+ public:
+  explicit Random(uint64_t seed = 0x853c49e6748fea9bULL, uint64_t stream = 0xda3e39cb94b95bdbULL) { Seed(seed, stream); }
+  void Seed(uint64_t seed, uint64_t stream = 0xda3e39cb94b95bdbULL);
+  uint64_t seed() const { return seed_; }
+
+  uint32_t Next32();
+  /// [0, 1) with 24 bits.
+  float Value();
+  /// [min, max]; min when max <= min.
+  float Range(float min, float max);
+  /// [min, max); min when max <= min.
+  int Range(int min, int max);
+
+ private:
+  uint64_t state_ = 0;
+  uint64_t inc_ = 1;
+  uint64_t seed_ = 0;
+};
+
+}  // namespace engine

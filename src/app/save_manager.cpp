@@ -1,0 +1,57 @@
+#include "app/save_manager.h"
+
+#include <utility>
+
+#include "engine/log.h"
+#include "engine/store.h"
+#include "engine/world.h"
+
+namespace {
+
+engine::KeyValueStore* CurrentStore() {
+  engine::World* world = engine::World::Current();
+  if (!world) {
+    engine::Log::Error("SaveManager: no running world, nothing is stored");
+    return nullptr;
+  }
+  return &world->store();
+}
+
+}  // namespace
+
+void SaveManager::Save(const std::string& parameterID, int32_t value) {
+  if (engine::KeyValueStore* store = CurrentStore()) store->SetInt(parameterID, value);
+  if (progressionHook_ && progressionHook_->ClientPresent()) progressionHook_->WriteFromClient(parameterID, value);
+}
+
+int32_t SaveManager::Load(const std::string& parameterID) {
+  engine::KeyValueStore* store = CurrentStore();
+  return store ? store->GetInt(parameterID, 0) : 0;
+}
+
+void SaveManager::Awake() {
+  if (Instance && Instance.get() != this) {
+    world().Destroy(&gameObject());
+    return;
+  }
+  Instance = this;
+
+  engine::DeviceSettings& device = world().device();
+  device.neverSleep = true;
+  device.vSyncCount = 0;
+  device.targetFrameRate = 60;
+  device.runInBackground = false;
+
+  if (Load("FirstPlay") != 1) WriteFirstRunDefaults();
+  gameObject().DontDestroyOnLoad();
+}
+
+void SaveManager::WriteFirstRunDefaults() {
+  // "FirstPlay" goes last, so a first run cut short writes every default again next time.
+  static const std::pair<const char*, int32_t> kDefaults[] = {
+      {"Language", 0},        {"Music", 1},           {"Sound", 1},       {"Haptic", 1},
+      {"MusicVolume", 100},   {"SoundVolume", 100},   {"Weapon_0_Opened", 1},
+      {"RedDot_0_Opened", 1}, {"Weapon", 0},          {"RedDot", 0},      {"FirstPlay", 1},
+  };
+  for (const auto& [key, value] : kDefaults) Save(key, value);
+}
