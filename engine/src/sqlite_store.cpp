@@ -1,6 +1,9 @@
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/store.h"
@@ -58,9 +61,25 @@ bool IsDamage(int code, const std::filesystem::path& path) {
   switch (code & 0xff) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-    case SQLITE_IOERR:
     case SQLITE_FORMAT:
       return true;
+    case SQLITE_IOERR:
+      // Reading the file failed: it is unreadable. Locks, shared memory and allocation are not the file's fault.
+      switch (code) {
+        case SQLITE_IOERR_NOMEM:
+        case SQLITE_IOERR_LOCK:
+        case SQLITE_IOERR_RDLOCK:
+        case SQLITE_IOERR_UNLOCK:
+        case SQLITE_IOERR_CHECKRESERVEDLOCK:
+        case SQLITE_IOERR_ACCESS:
+        case SQLITE_IOERR_SHMOPEN:
+        case SQLITE_IOERR_SHMSIZE:
+        case SQLITE_IOERR_SHMLOCK:
+        case SQLITE_IOERR_SHMMAP:
+          return false;
+        default:
+          return true;
+      }
     case SQLITE_CANTOPEN: {
       // Something at the path that cannot be opened (a folder, say) is in the way; a missing folder is not.
       std::error_code ec;
@@ -169,6 +188,8 @@ std::unique_ptr<SqliteStore> SqliteStore::TryOpen(const std::filesystem::path& p
   // Look first through a read-only connection: closing a read-write one on a bad file lets SQLite
   // delete or checkpoint a -wal lying next to it, and that file must reach the aside copy untouched.
   std::error_code ec;
+  const auto type = std::filesystem::status(path, ec).type();
+  if (type == std::filesystem::file_type::directory) return fail(name + " is a folder, not a database file", true);
   Inspection seen;
   if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
     sqlite3* look = nullptr;

@@ -128,13 +128,12 @@ std::unique_ptr<KeyValueStore> OpenStore(const std::filesystem::path& path) {
   if (auto store = SqliteStore::TryOpen(path, &error, &failure)) return store;
   if (failure != SqliteStore::OpenFailure::Damaged) {
     // Busy in another process, disk full and the like: the file may be fine, so leave it be.
-    Log::Error("store " + path.string() + " cannot be opened: " + error);
+    Log::Error("store unavailable: " + error);
     return InMemory(path);
   }
 
   const std::filesystem::path aside = AsideName(path);
-  Log::Error("store " + path.string() + " is damaged: " + error + "; moving it to " + aside.string() +
-             " and starting a fresh store");
+  Log::Error("damaged store: " + error + "; moving it to " + aside.string() + " and starting a fresh store");
   std::filesystem::rename(path, aside, ec);
   if (ec) {
     Log::Error("store " + path.string() + ": cannot move it to " + aside.string() + ": " + ec.message());
