@@ -19,12 +19,13 @@ class Resources {
  public:
   template <class T>
   void Add(std::string path, std::shared_ptr<T> resource) {
-    entries_[std::move(path)] = Entry{typeid(T), std::move(resource), {}};
+    entries_.insert_or_assign(std::move(path), Entry{typeid(T), std::move(resource), {}});
   }
   /// Built on first Load and kept.
   template <class T>
   void AddLoader(std::string path, std::function<std::shared_ptr<T>()> loader) {
-    entries_[std::move(path)] = Entry{typeid(T), nullptr, [loader = std::move(loader)] { return std::shared_ptr<void>(loader()); }};
+    entries_.insert_or_assign(std::move(path),
+                             Entry{typeid(T), nullptr, [loader = std::move(loader)] { return std::shared_ptr<void>(loader()); }});
   }
   /// The resource at path, or nullptr when there is none of this type.
   template <class T>
