@@ -41,7 +41,7 @@ std::vector<std::string> MakeKeys(int count) {
   return keys;
 }
 
-// Overwrites among 64 keys, as a save rewriting the same settings does.
+// Overwrites among 64 keys, as a save rewriting the same settings does. Time is per write.
 void BM_SqliteSetInt(benchmark::State& state) {
   TempStore temp;
   if (!temp.get()) return state.SkipWithError("no store");
@@ -52,7 +52,6 @@ void BM_SqliteSetInt(benchmark::State& state) {
     ++i;
   }
   state.SetItemsProcessed(state.iterations());
-  state.SetLabel("per write");
 }
 BENCHMARK(BM_SqliteSetInt);
 
