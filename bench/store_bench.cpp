@@ -66,6 +66,21 @@ void BM_SqliteGetInt(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteGetInt);
 
+// Start-up cost: opening checks the whole file, so it grows with the store (here 200 keys).
+void BM_SqliteOpen(benchmark::State& state) {
+  TempStore temp;
+  if (!temp.get()) return state.SkipWithError("no store");
+  const auto keys = MakeKeys(200);
+  for (size_t k = 0; k < keys.size(); ++k) temp.get()->SetInt(keys[k], static_cast<int32_t>(k));
+  const fs::path path = temp.get()->path();
+  for (auto _ : state) {
+    auto store = engine::SqliteStore::Open(path);
+    if (!store) return state.SkipWithError("reopen failed");
+    benchmark::DoNotOptimize(store.get());
+  }
+}
+BENCHMARK(BM_SqliteOpen);
+
 void BM_MemorySetInt(benchmark::State& state) {
   engine::MemoryStore store;
   const auto keys = MakeKeys(64);

@@ -15,7 +15,6 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <regex>
 
 #include "engine/log.h"
 
@@ -277,7 +276,6 @@ class Child {
     pid_ = -1;
     return status;
   }
-  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_;
@@ -352,11 +350,12 @@ TEST_F(SqliteStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
   EXPECT_EQ(Log::Count(LogLevel::Error, ""), 0u);
 }
 
-TEST_F(SqliteStoreTest, FailedWriteIsLoggedAndNotKept) {
+TEST_F(SqliteStoreTest, FailedWriteIsLoggedAndKeepsTheOldValue) {
   {
     auto store = SqliteStore::Open(File());
     ASSERT_NE(store, nullptr);
     store->SetInt("before", 1);
+    store->SetString("big", "old");
   }
   // A file size limit stands in for a full disk; in a child so the limit cannot leak into other tests.
   const pid_t pid = fork();
@@ -375,7 +374,7 @@ TEST_F(SqliteStoreTest, FailedWriteIsLoggedAndNotKept) {
     int result = 0;
     if (!Log::Contains(LogLevel::Error, "'big'")) result |= 1;
     if (!Log::Contains(LogLevel::Error, File().string())) result |= 2;
-    if (store->HasKey("big")) result |= 4;
+    if (store->GetString("big") != "old") result |= 4;
     store->SetInt("after", 2);  // the store keeps working once there is room again
     if (store->GetInt("after") != 2) result |= 8;
     _exit(result);
@@ -383,7 +382,7 @@ TEST_F(SqliteStoreTest, FailedWriteIsLoggedAndNotKept) {
   Child child(pid);
   const int status = child.Wait();
   ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "bits: 1 no error logged, 2 path not named, 4 failed write kept, "
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "bits: 1 no error logged, 2 path not named, 4 old value lost, "
                                        "8 store broken afterwards, 10+ setup";
 
   std::string error;
@@ -391,7 +390,7 @@ TEST_F(SqliteStoreTest, FailedWriteIsLoggedAndNotKept) {
   ASSERT_NE(store, nullptr) << error;
   EXPECT_EQ(store->GetInt("before"), 1);
   EXPECT_EQ(store->GetInt("after"), 2);
-  EXPECT_FALSE(store->HasKey("big"));
+  EXPECT_EQ(store->GetString("big"), "old");
 }
 
 // ---- OpenStore: damaged files are moved aside, never lost ----
@@ -400,6 +399,20 @@ struct DamageCase {
   const char* name;
   std::function<void(const fs::path&)> make;  // puts something bad at the path
 };
+
+// "<name>.corrupt-YYYYMMDDTHHMMSSZ"
+bool IsAsideName(const std::string& file, const std::string& name) {
+  const std::string prefix = name + ".corrupt-";
+  if (file.size() != prefix.size() + 16 || file.compare(0, prefix.size(), prefix) != 0) return false;
+  const std::string stamp = file.substr(prefix.size());
+  for (size_t i = 0; i < stamp.size(); ++i) {
+    const bool digit = stamp[i] >= '0' && stamp[i] <= '9';
+    if (i == 8 ? stamp[i] != 'T' : i == 15 ? stamp[i] != 'Z' : !digit) return false;
+  }
+  return true;
+}
+
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
 
 class DamagedStoreTest : public StoreFixture, public ::testing::WithParamInterface<DamageCase> {};
 
@@ -420,9 +433,8 @@ TEST_P(DamagedStoreTest, MovesItAsideAndStartsFresh) {
   EXPECT_EQ(store->GetInt("best"), 77);
 
   std::vector<fs::path> aside;
-  const std::regex pattern(R"(store\.sqlite\.corrupt-\d{8}T\d{6}Z)");
   for (const auto& entry : fs::directory_iterator(dir_.path()))
-    if (std::regex_match(entry.path().filename().string(), pattern)) aside.push_back(entry.path());
+    if (IsAsideName(entry.path().filename().string(), "store.sqlite")) aside.push_back(entry.path());
   ASSERT_EQ(aside.size(), 1u);
   // Plain comparisons: printing a mismatch of binary files helps nobody.
   EXPECT_TRUE(Snapshot(aside[0]) == before) << "moved file differs from the damaged one";

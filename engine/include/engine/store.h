@@ -24,7 +24,8 @@ class KeyValueStore {
   virtual bool HasKey(std::string_view key) const = 0;
   /// The key's integer; fallback when it is absent or holds a string.
   virtual int32_t GetInt(std::string_view key, int32_t fallback = 0) const = 0;
-  /// Stores an integer; persistent backends have it on disk when this returns (failures are logged as errors).
+  /// Stores an integer. A file backend has committed it when this returns, so it survives the process
+  /// being killed; a failed write is logged as an error (and the old value stays).
   virtual void SetInt(std::string_view key, int32_t value) = 0;
   /// The key's string; fallback when it is absent or holds an integer.
   virtual std::string GetString(std::string_view key, std::string_view fallback = {}) const = 0;
