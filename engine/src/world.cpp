@@ -27,7 +27,7 @@ struct World::SequenceEntry {
   }
 };
 
-World::World() : store_(std::make_unique<MemoryStore>()) { g_current = this; }
+World::World() : store_(std::make_unique<MemoryStore>()), previous_(g_current) { g_current = this; }
 
 World::~World() {
   // Components get their disable and destroy hooks, as when a scene is unloaded.
@@ -36,7 +36,7 @@ World::~World() {
   sequences_.clear();
   components_.clear();
   objects_.clear();
-  if (g_current == this) g_current = nullptr;
+  if (g_current == this) g_current = previous_;
 }
 
 World* World::Current() { return g_current; }

@@ -37,7 +37,8 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  /// The most recently created live world (class-wide game operations reach the engine through it).
+  /// The most recently created live world (class-wide game operations reach the engine through it);
+  /// worlds are expected to end in reverse order of creation.
   static World* Current();
 
   // objects
@@ -186,6 +187,7 @@ class World {
   Screen screen_;
   std::unique_ptr<KeyValueStore> store_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  World* previous_;  // the world that was current before this one
 };
 
 /// Scope guard for World::BeginBuild / EndBuild.
