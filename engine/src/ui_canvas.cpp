@@ -1,0 +1,361 @@
+// Canvas geometry, rectangle layout and canvas groups.
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/game_object.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
+#include "engine/world.h"
+
+namespace engine::ui {
+namespace {
+
+Mat3 Translation(Vec2 t) {
+  Mat3 m(1.0f);
+  m[2] = Vec3(t.x, t.y, 1.0f);
+  return m;
+}
+
+// Rotation about z (degrees, counter-clockwise) after scaling.
+Mat3 RotationScale(float degrees, Vec2 scale) {
+  const float radians = degrees * math::kDeg2Rad;
+  const float c = std::cos(radians);
+  const float s = std::sin(radians);
+  Mat3 m(1.0f);
+  m[0] = Vec3(c * scale.x, s * scale.x, 0.0f);
+  m[1] = Vec3(-s * scale.y, c * scale.y, 0.0f);
+  return m;
+}
+
+Vec2 Apply(const Mat3& m, Vec2 p) {
+  const Vec3 r = m * Vec3(p.x, p.y, 1.0f);
+  return {r.x, r.y};
+}
+
+// A rectangle's coordinate frame: its rect in its own units and the map from those to screen pixels.
+struct Frame {
+  Mat3 toScreen{1.0f};
+  Rect rect;
+};
+
+Rect CentredRect(Vec2 size) { return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y}; }
+
+Vec2 ScreenSize(World& world) {
+  const Screen& screen = world.screen();
+  return {static_cast<float>(screen.width), static_cast<float>(screen.height)};
+}
+
+Frame CanvasFrame(const Canvas& canvas) {
+  const Canvas& root = canvas.rootCanvas();
+  return {root.localToScreenMatrix(), root.rootRect()};
+}
+
+// The whole screen at one unit per pixel, for rectangles with no canvas above.
+Frame ScreenFrame(World& world) {
+  const Vec2 screen = ScreenSize(world);
+  return {Translation(screen * 0.5f), CentredRect(screen)};
+}
+
+const Canvas* RootCanvasOn(const GameObject& object) {
+  const Canvas* canvas = object.GetComponent<Canvas>();
+  return canvas && canvas->isRootCanvas() ? canvas : nullptr;
+}
+
+Frame OwnFrame(const RectTransform& rt);
+
+Frame ParentFrame(const GameObject& object) {
+  for (const Transform* p = object.transform().parent(); p; p = p->parent()) {
+    const GameObject& parent = p->gameObject();
+    if (const Canvas* canvas = RootCanvasOn(parent)) return CanvasFrame(*canvas);
+    if (const RectTransform* rt = parent.GetComponent<RectTransform>()) return OwnFrame(*rt);
+  }
+  return ScreenFrame(object.world());
+}
+
+struct Placement {
+  Vec2 pivotPosition;  // parent units
+  Vec2 size;
+};
+
+Placement Solve(const RectTransform& rt, const Rect& parent) {
+  const Vec2 origin(parent.x, parent.y);
+  const Vec2 extent(parent.width, parent.height);
+  const Vec2 a0 = origin + extent * rt.anchorMin;
+  const Vec2 a1 = origin + extent * rt.anchorMax;
+  const Vec2 reference = a0 + (a1 - a0) * rt.pivot;
+  return {reference + rt.anchoredPosition, (a1 - a0) + rt.sizeDelta};
+}
+
+Rect LocalRect(Vec2 size, Vec2 pivot) { return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}; }
+
+float ZRotation(const Transform& t) {
+  const Quat q = t.localRotation();
+  if (q == Quat(1, 0, 0, 0)) return 0.0f;
+  return t.localEulerAngles().z;
+}
+
+Frame OwnFrame(const RectTransform& rt) {
+  const GameObject& object = rt.gameObject();
+  if (const Canvas* canvas = RootCanvasOn(object)) return CanvasFrame(*canvas);
+  const Frame parent = ParentFrame(object);
+  const Placement placed = Solve(rt, parent.rect);
+  const Vec3 scale = object.transform().localScale();
+  const Mat3 local = Translation(placed.pivotPosition) * RotationScale(ZRotation(object.transform()), Vec2(scale.x, scale.y));
+  return {parent.toScreen * local, LocalRect(placed.size, rt.pivot)};
+}
+
+// Inverse of an affine map, or nothing when it collapses the plane.
+bool Invert(const Mat3& m, Mat3& out) {
+  const float det = m[0][0] * m[1][1] - m[1][0] * m[0][1];
+  if (!(std::abs(det) > 1e-12f)) return false;
+  out = glm::inverse(m);
+  return true;
+}
+
+Rect Bounds(const Mat3& m, const Rect& r) {
+  const Vec2 corners[4] = {Apply(m, {r.x, r.y}), Apply(m, {r.x + r.width, r.y}), Apply(m, {r.x, r.y + r.height}),
+                           Apply(m, {r.x + r.width, r.y + r.height})};
+  Vec2 lo = corners[0], hi = corners[0];
+  for (const Vec2& c : corners) {
+    lo = glm::min(lo, c);
+    hi = glm::max(hi, c);
+  }
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+template <class F>
+void ForEachGroup(const GameObject& object, F visit) {
+  for (const Transform* t = &object.transform(); t; t = t->parent()) {
+    bool stop = false;
+    for (const CanvasGroup* group : t->gameObject().GetComponents<CanvasGroup>()) {
+      if (!group->enabled()) continue;
+      visit(*group);
+      stop = stop || group->ignoreParentGroups;
+    }
+    if (stop) return;
+  }
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- RectTransform
+
+Rect RectTransform::rect() const { return OwnFrame(*this).rect; }
+
+Vec2 RectTransform::size() const {
+  const Rect r = rect();
+  return {r.width, r.height};
+}
+
+Rect RectTransform::parentRect() const { return ParentFrame(gameObject()).rect; }
+
+Mat3 RectTransform::localToScreenMatrix() const { return OwnFrame(*this).toScreen; }
+
+Mat3 RectTransform::parentToScreenMatrix() const {
+  if (const Canvas* canvas = RootCanvasOn(gameObject())) return CanvasFrame(*canvas).toScreen;
+  return ParentFrame(gameObject()).toScreen;
+}
+
+Rect RectTransform::ScreenRect() const {
+  const Frame f = OwnFrame(*this);
+  return Bounds(f.toScreen, f.rect);
+}
+
+Vec2 RectTransform::ScreenPosition() const { return Apply(localToScreenMatrix(), Vec2(0)); }
+
+Vec2 RectTransform::ScreenToLocalPoint(Vec2 screenPoint) const {
+  Mat3 inverse;
+  if (!Invert(localToScreenMatrix(), inverse)) return Vec2(std::numeric_limits<float>::quiet_NaN());
+  return Apply(inverse, screenPoint);
+}
+
+Vec2 RectTransform::LocalToScreenPoint(Vec2 localPoint) const { return Apply(localToScreenMatrix(), localPoint); }
+
+bool RectTransform::ContainsScreenPoint(Vec2 screenPoint) const {
+  const Frame f = OwnFrame(*this);
+  Mat3 inverse;
+  if (!Invert(f.toScreen, inverse)) return false;
+  return f.rect.Contains(Apply(inverse, screenPoint));
+}
+
+void RectTransform::SetSize(Vec2 newSize) {
+  SetSizeWithCurrentAnchors(Axis::Horizontal, newSize.x);
+  SetSizeWithCurrentAnchors(Axis::Vertical, newSize.y);
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float newSize) {
+  const Rect parent = parentRect();
+  const int i = axis == Axis::Horizontal ? 0 : 1;
+  const float extent = i == 0 ? parent.width : parent.height;
+  sizeDelta[i] = newSize - extent * (anchorMax[i] - anchorMin[i]);
+}
+
+void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
+  anchorMin = min;
+  anchorMax = max;
+}
+
+void RectTransform::Stretch(float left, float bottom, float right, float top) {
+  SetAnchors({0, 0}, {1, 1});
+  SetOffsets({left, bottom}, {-right, -top});
+}
+
+void RectTransform::Place(Vec2 anchorAndPivot, Vec2 position, Vec2 newSize) {
+  anchorMin = anchorMax = pivot = anchorAndPivot;
+  anchoredPosition = position;
+  sizeDelta = newSize;
+}
+
+Vec2 RectTransform::offsetMin() const { return anchoredPosition - sizeDelta * pivot; }
+
+Vec2 RectTransform::offsetMax() const { return anchoredPosition + sizeDelta * (Vec2(1) - pivot); }
+
+void RectTransform::SetOffsets(Vec2 min, Vec2 max) {
+  sizeDelta = max - min;
+  anchoredPosition = min + sizeDelta * pivot;
+}
+
+GameObject* CreateUIObject(World& world, std::string name, Transform* parent) {
+  GameObject* object = world.CreateObject(std::move(name), parent);
+  object->SetLayer(layers::kUI);
+  object->AddComponent<RectTransform>();
+  return object;
+}
+
+RectTransform& RectTransformOf(GameObject& object) {
+  if (RectTransform* rt = object.GetComponent<RectTransform>()) return *rt;
+  return *object.AddComponent<RectTransform>();
+}
+
+// ---------------------------------------------------------------- Canvas
+
+float Canvas::ScaleFactorFor(Vec2 screenPixels, Vec2 reference, float match) {
+  const bool usable = screenPixels.x > 0 && screenPixels.y > 0 && reference.x > 0 && reference.y > 0 &&
+                      std::isfinite(screenPixels.x) && std::isfinite(screenPixels.y);
+  if (!usable) return 1.0f;
+  const float byWidth = std::log2(screenPixels.x / reference.x);
+  const float byHeight = std::log2(screenPixels.y / reference.y);
+  const float t = std::isnan(match) ? 0.5f : math::Clamp01(match);
+  return std::exp2(math::LerpUnclamped(byWidth, byHeight, t));
+}
+
+float Canvas::scaleFactor() const {
+  const Canvas& root = rootCanvas();
+  return ScaleFactorFor(ScreenSize(world()), root.referenceResolution, root.matchWidthOrHeight);
+}
+
+Rect Canvas::rootRect() const { return CentredRect(ScreenSize(world()) / scaleFactor()); }
+
+Mat3 Canvas::localToScreenMatrix() const {
+  const float scale = scaleFactor();
+  return Translation(ScreenSize(world()) * 0.5f) * RotationScale(0.0f, Vec2(scale));
+}
+
+bool Canvas::isRootCanvas() const {
+  const Transform* parent = transform().parent();
+  return !parent || !parent->gameObject().GetComponentInParent<Canvas>(true);
+}
+
+const Canvas& Canvas::rootCanvas() const {
+  const Canvas* root = this;
+  for (const Transform* p = transform().parent(); p; p = p->parent())
+    if (const Canvas* c = p->gameObject().GetComponent<Canvas>()) root = c;
+  return *root;
+}
+
+int Canvas::effectiveSortingOrder() const {
+  const Canvas* c = this;
+  while (!c->isRootCanvas() && !c->overrideSorting) c = CanvasOf(c->transform().parent()->gameObject());
+  return c->sortingOrder;
+}
+
+void Canvas::Awake() { EventSystem::Of(world()); }
+
+void Canvas::Update() { EventSystem::Of(world()).Process(); }
+
+// ---------------------------------------------------------------- canvas groups
+
+void CanvasGroup::SetAlpha(float alpha) { alpha_ = std::isnan(alpha) ? 0.0f : math::Clamp01(alpha); }
+
+float EffectiveAlpha(const GameObject& object) {
+  float alpha = 1.0f;
+  ForEachGroup(object, [&](const CanvasGroup& g) { alpha *= g.alpha(); });
+  return alpha;
+}
+
+bool GroupsAllowInteraction(const GameObject& object) {
+  bool allowed = true;
+  ForEachGroup(object, [&](const CanvasGroup& g) { allowed = allowed && g.interactable; });
+  return allowed;
+}
+
+bool GroupsBlockRaycasts(const GameObject& object) {
+  bool blocks = true;
+  ForEachGroup(object, [&](const CanvasGroup& g) { blocks = blocks && g.blocksRaycasts; });
+  return blocks;
+}
+
+// ---------------------------------------------------------------- queries
+
+Canvas* CanvasOf(const GameObject& object) { return object.GetComponentInParent<Canvas>(true); }
+
+namespace {
+
+struct DrawEntry {
+  Graphic* graphic;
+  int order;
+};
+
+void CollectGraphics(const GameObject& object, const Canvas& root, int order, std::vector<DrawEntry>& out) {
+  if (!object.activeInHierarchy()) return;
+  if (const Canvas* nested = object.GetComponent<Canvas>(); nested && nested != &root) {
+    if (!nested->enabled()) return;
+    if (nested->overrideSorting) order = nested->sortingOrder;
+  }
+  for (Graphic* g : object.GetComponents<Graphic>())
+    if (g->isActiveAndEnabled()) out.push_back({g, order});
+  for (const Transform* child : object.transform().children()) CollectGraphics(child->gameObject(), root, order, out);
+}
+
+}  // namespace
+
+std::vector<Graphic*> GraphicsInDrawOrder(const World& world) {
+  std::vector<DrawEntry> entries;
+  for (const Canvas* canvas : world.FindObjectsOfType<Canvas>())
+    if (canvas->isActiveAndEnabled() && canvas->isRootCanvas())
+      CollectGraphics(canvas->gameObject(), *canvas, canvas->sortingOrder, entries);
+  std::stable_sort(entries.begin(), entries.end(), [](const DrawEntry& a, const DrawEntry& b) { return a.order < b.order; });
+  std::vector<Graphic*> out;
+  out.reserve(entries.size());
+  for (const DrawEntry& e : entries) out.push_back(e.graphic);
+  return out;
+}
+
+std::optional<Rect> ClipRect(const GameObject& object) {
+  // Everything strictly above the object, nearest first.
+  std::vector<const GameObject*> above;
+  for (const Transform* p = object.transform().parent(); p; p = p->parent()) above.push_back(&p->gameObject());
+  std::optional<Rect> clip;
+  for (const GameObject* ancestor : above) {
+    for (const ScrollRect* scroll : ancestor->GetComponents<ScrollRect>()) {
+      const RectTransform* view = scroll->viewRect();
+      if (!view || std::find(above.begin(), above.end(), &view->gameObject()) == above.end()) continue;
+      const Rect r = view->ScreenRect();
+      clip = clip ? Intersect(*clip, r) : r;
+    }
+  }
+  return clip;
+}
+
+}  // namespace engine::ui
