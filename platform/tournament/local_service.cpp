@@ -1,0 +1,297 @@
+#include "tournament_local/local_service.h"
+
+#include <random>
+#include <utility>
+
+#include "engine/log.h"
+#include "engine/world.h"
+#include "tournament_local/lobby_view.h"
+
+namespace tournament_local {
+namespace {
+
+constexpr const char* kInjectedFailure = "service unavailable (injected failure)";
+
+uint64_t FreshSeed() {
+  std::random_device device;
+  return (static_cast<uint64_t>(device()) << 32) ^ static_cast<uint64_t>(device());
+}
+
+std::unique_ptr<ServiceStore> OpenServiceStore(const std::filesystem::path& path) {
+  if (!path.empty()) {
+    std::string error;
+    if (auto store = ServiceStore::Open(path, &error)) return store;
+    engine::Log::Error("Tournament service: cannot use its store \"" + path.string() + "\" (" + error +
+                       "); progression and results are kept in memory for this run");
+  }
+  return ServiceStore::OpenInMemory();
+}
+
+}  // namespace
+
+std::vector<TournamentDef> DefaultTournaments() {
+  return {
+      {"Morning Range", 10, false, 0},
+      {"Ridge Open", 11, false, 0},
+      {"Summit Masters", 12, false, 0},
+      {"Prize Shoot", 11, true, 0},
+  };
+}
+
+void LocalServicePump::Update() {
+  if (service) service->DeliverDue();
+}
+
+LocalTournamentService::LocalTournamentService(engine::World& world, ServiceOptions options,
+                                               std::vector<TournamentDef> tournaments)
+    : world_(world),
+      options_(std::move(options)),
+      tournaments_(std::move(tournaments)),
+      store_(OpenServiceStore(options_.storePath)),
+      localRandom_(FreshSeed()),
+      failureRandom_(options_.failureSeed) {
+  const bool defaults = tournaments_.empty();
+  if (defaults) tournaments_ = DefaultTournaments();
+  for (TournamentDef& t : tournaments_) {
+    if (options_.seed)
+      t.seed = *options_.seed;
+    else if (defaults)
+      t.seed = FreshSeed();
+  }
+
+  engine::GameObject* object = world_.CreateObject("TournamentService");
+  object->DontDestroyOnLoad();
+  object_ = object;
+  LocalServicePump* pump = object->AddComponent<LocalServicePump>();
+  pump->service = this;
+  pump_ = pump;
+
+  LobbyView* lobby = object->AddComponent<LobbyView>();
+  lobby->service = this;
+  lobby->Build(object->transform());
+  lobby_ = lobby;
+  changed.Subscribe([view = lobby_] {
+    if (view) view->Refresh();
+  });
+}
+
+LocalTournamentService::~LocalTournamentService() {
+  if (TournamentClient::Current() == this) TournamentClient::SetCurrent(nullptr);
+  if (LocalServicePump* pump = pump_.get()) pump->service = nullptr;
+  if (LobbyView* lobby = lobby_.get()) lobby->service = nullptr;
+  // A live handle means the world still lives.
+  if (engine::GameObject* object = object_.get()) world_.Destroy(object);
+}
+
+std::unique_ptr<LocalTournamentService> StartLocalService(engine::World& world, int argc, const char* const* argv) {
+  auto service = std::make_unique<LocalTournamentService>(world, ServiceOptions::FromCommandLine(argc, argv));
+  std::string seeds;
+  for (const TournamentDef& t : service->tournaments())
+    seeds += (seeds.empty() ? "" : ", ") + t.name + " " + std::to_string(t.seed);
+  engine::Log::Info("Tournament service: store \"" + service->options().storePath.string() + "\"; seeds " + seeds +
+                    " (repeat one with --tournament-seed N)");
+  const ServiceOptions& o = service->options();
+  if (o.failRate > 0 || o.failNext > 0 || o.latencySeconds > 0)
+    engine::Log::Info("Tournament service: failure rate " + std::to_string(o.failRate) + ", next " +
+                      std::to_string(o.failNext) + " requests fail, latency " + std::to_string(o.latencySeconds) +
+                      " s");
+  tournament::TournamentClient::SetCurrent(service.get());
+  return service;
+}
+
+// ---------------------------------------------------------------- screens
+
+void LocalTournamentService::Launch(std::shared_ptr<tournament::MatchEventReceiver> receiver) {
+  receiver_ = std::move(receiver);
+  TakeScreen(true);
+}
+
+void LocalTournamentService::SetLobbyMusic(const std::string& fileName) {
+  lobbyMusic_ = fileName;
+  changed();
+}
+
+void LocalTournamentService::SetLobbyMusicVolume(float volume) {
+  lobbyMusicVolume_ = volume;
+  changed();
+}
+
+void LocalTournamentService::ReturnToLobby() { TakeScreen(true); }
+
+void LocalTournamentService::TakeScreen(bool taken) {
+  screenTaken_ = taken;
+  changed();
+}
+
+// ---------------------------------------------------------------- the match
+
+std::optional<tournament::MatchInfo> LocalTournamentService::GetMatchInfo() const {
+  if (!match_) return std::nullopt;
+  return match_->info;
+}
+
+float LocalTournamentService::RandomFloat(float min, float max) {
+  return match_ ? matchRandom_.Range(min, max) : localRandom_.Range(min, max);
+}
+
+int LocalTournamentService::RandomInt(int min, int max) {
+  return match_ ? matchRandom_.Range(min, max) : localRandom_.Range(min, max);
+}
+
+bool LocalTournamentService::RecordResult(int score) {
+  if (!match_) return false;
+  const TournamentDef& t = tournaments_[match_->tournament];
+  store_->AddResult({t.name, t.seed, t.level, score});
+  match_.reset();
+  TakeScreen(true);
+  return true;
+}
+
+void LocalTournamentService::ReportFinalScore(int score) {
+  if (!RecordResult(score))
+    engine::Log::Warning("Tournament service: no match is running; final score " + std::to_string(score) + " dropped");
+}
+
+void LocalTournamentService::SubmitScore(int score, tournament::SuccessCallback onSuccess,
+                                         tournament::FailureCallback onFailure) {
+  if (NextRequestFails()) {
+    Post([onFailure = std::move(onFailure)] {
+      if (onFailure) onFailure(kInjectedFailure);
+    });
+    return;
+  }
+  // A second submission of a match already taken (the game submits again when it quits) is accepted.
+  RecordResult(score);
+  Post([onSuccess = std::move(onSuccess)] {
+    if (onSuccess) onSuccess();
+  });
+}
+
+// ---------------------------------------------------------------- progression
+
+void LocalTournamentService::ReadProgression(const std::string& nameSpace, const std::vector<std::string>& keys,
+                                             tournament::ReadCallback onSuccess,
+                                             tournament::FailureCallback onFailure) {
+  if (NextRequestFails()) {
+    Post([onFailure = std::move(onFailure)] {
+      if (onFailure) onFailure(kInjectedFailure);
+    });
+    return;
+  }
+  tournament::ProgressionData data;
+  for (const std::string& key : keys)
+    if (std::optional<std::string> value = store_->Get(nameSpace, key))
+      data.emplace_back(key, tournament::ProgressionRecord{*value});
+  Post([onSuccess = std::move(onSuccess), data = std::move(data)] {
+    if (onSuccess) onSuccess(data);
+  });
+}
+
+void LocalTournamentService::WriteProgression(const std::string& nameSpace,
+                                              const tournament::ProgressionUpdates& updates,
+                                              tournament::SuccessCallback onSuccess,
+                                              tournament::FailureCallback onFailure) {
+  bool ok = !NextRequestFails();
+  const char* reason = kInjectedFailure;
+  if (ok) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& [key, value] : updates) entries.emplace_back(key, std::to_string(value));
+    ok = store_->PutAll(nameSpace, entries);
+    reason = "the progression store could not be written";
+  }
+  if (!ok) {
+    Post([onFailure = std::move(onFailure), reason] {
+      if (onFailure) onFailure(reason);
+    });
+    return;
+  }
+  Post([onSuccess = std::move(onSuccess)] {
+    if (onSuccess) onSuccess();
+  });
+}
+
+// ---------------------------------------------------------------- lobby actions
+
+void LocalTournamentService::EnterTournament(size_t index) {
+  if (!receiver_) {
+    engine::Log::Warning("Tournament service: not launched; cannot enter a tournament");
+    return;
+  }
+  if (index >= tournaments_.size()) {
+    engine::Log::Warning("Tournament service: no tournament " + std::to_string(index));
+    return;
+  }
+  const TournamentDef& t = tournaments_[index];
+  Match match;
+  match.tournament = index;
+  match.info.gameParameters["level"] = std::to_string(t.level);
+  if (t.cash) match.info.cashFlag = true;
+  match_ = match;
+  matchRandom_.Seed(t.seed);
+  TakeScreen(false);
+  Post([receiver = receiver_, info = match.info] { receiver->OnMatchWillBegin(info); });
+}
+
+void LocalTournamentService::EnterProgressionRoom() {
+  if (!receiver_) {
+    engine::Log::Warning("Tournament service: not launched; cannot open the progression room");
+    return;
+  }
+  TakeScreen(false);
+  Post([receiver = receiver_] { receiver->OnProgressionRoomEntered(); });
+}
+
+void LocalTournamentService::Leave() {
+  TakeScreen(false);
+  std::shared_ptr<tournament::MatchEventReceiver> receiver = std::move(receiver_);
+  Post([this, receiver] {
+    if (receiver) receiver->OnServiceWillExit();
+    world_.Quit();
+  });
+}
+
+// ---------------------------------------------------------------- what the lobby shows
+
+std::vector<MatchResult> LocalTournamentService::RecentResults(size_t limit) const {
+  return store_->RecentResults(limit);
+}
+
+std::optional<int32_t> LocalTournamentService::BestScore(const std::string& tournament) const {
+  return store_->BestScore(tournament);
+}
+
+// ---------------------------------------------------------------- delivery
+
+void LocalTournamentService::Post(std::function<void()> deliver) {
+  const engine::Time& time = world_.time();
+  queue_.push_back({time.frameCount, time.realtime + options_.latencySeconds, std::move(deliver)});
+}
+
+bool LocalTournamentService::NextRequestFails() {
+  ++requestCount_;
+  if (options_.failNext > 0) {
+    --options_.failNext;
+    return true;
+  }
+  // Drawn only while a rate is set, so the same flags give the same failures.
+  return options_.failRate > 0 && failureRandom_.NextUnit() < options_.failRate;
+}
+
+void LocalTournamentService::DeliverDue() {
+  // Slack for a clock that is a sum of frame steps.
+  constexpr double kEpsilon = 1e-9;
+  const engine::Time& time = world_.time();
+  std::vector<std::function<void()>> due;
+  for (auto it = queue_.begin(); it != queue_.end();) {
+    if (it->requestFrame < time.frameCount && it->due <= time.realtime + kEpsilon) {
+      due.push_back(std::move(it->deliver));
+      it = queue_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // Taken out first: a handler that asks again (a retry) is queued for a later frame, not run here.
+  for (std::function<void()>& deliver : due) deliver();
+}
+
+}  // namespace tournament_local

@@ -1,0 +1,203 @@
+#include "tournament_local/service_store.h"
+
+#include <sqlite3.h>
+
+#include <system_error>
+
+#include "engine/log.h"
+
+namespace tournament_local {
+namespace {
+
+// Resets a statement (and its bindings) when a call is done with it, on every path out.
+class Use {
+ public:
+  explicit Use(sqlite3_stmt* statement) : statement_(statement) {}
+  ~Use() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  Use(const Use&) = delete;
+  Use& operator=(const Use&) = delete;
+  sqlite3_stmt* operator*() const { return statement_; }
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+  return bytes ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(statement, column))) : std::string();
+}
+
+// Runs one schema statement to completion.
+bool RunOnce(sqlite3* db, const char* sql, std::string* error) {
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  if (rc == SQLITE_OK) {
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  if (rc != SQLITE_OK && error) *error = sqlite3_errmsg(db);
+  sqlite3_finalize(statement);
+  return rc == SQLITE_OK;
+}
+
+constexpr const char* kSchema[] = {
+    "PRAGMA busy_timeout = 1000",
+    "CREATE TABLE IF NOT EXISTS progression (namespace TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
+    "PRIMARY KEY (namespace, key))",
+    "CREATE TABLE IF NOT EXISTS results (id INTEGER PRIMARY KEY AUTOINCREMENT, tournament TEXT NOT NULL, "
+    "seed INTEGER NOT NULL, level INTEGER NOT NULL, score INTEGER NOT NULL)",
+};
+
+}  // namespace
+
+std::unique_ptr<ServiceStore> ServiceStore::Open(const std::filesystem::path& path, std::string* error) {
+  std::unique_ptr<ServiceStore> store(new ServiceStore());
+  store->path_ = path;
+  if (path.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+  }
+  const int rc =
+      sqlite3_open_v2(path.string().c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    if (error) *error = store->db_ ? sqlite3_errmsg(store->db_) : sqlite3_errstr(rc);
+    return nullptr;
+  }
+  if (!store->Prepare(error)) return nullptr;
+  return store;
+}
+
+std::unique_ptr<ServiceStore> ServiceStore::OpenInMemory() {
+  std::unique_ptr<ServiceStore> store(new ServiceStore());
+  std::string error;
+  if (sqlite3_open_v2(":memory:", &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
+      !store->Prepare(&error)) {
+    engine::Log::Error("Tournament store: cannot open an in-memory database: " + error);
+    return nullptr;
+  }
+  return store;
+}
+
+bool ServiceStore::Prepare(std::string* error) {
+  for (const char* sql : kSchema)
+    if (!RunOnce(db_, sql, error)) return false;
+  const std::pair<sqlite3_stmt**, const char*> statements[] = {
+      {&get_, "SELECT value FROM progression WHERE namespace = ?1 AND key = ?2"},
+      {&put_,
+       "INSERT INTO progression (namespace, key, value) VALUES (?1, ?2, ?3) "
+       "ON CONFLICT (namespace, key) DO UPDATE SET value = excluded.value"},
+      {&entries_, "SELECT key, value FROM progression WHERE namespace = ?1 ORDER BY rowid"},
+      {&addResult_, "INSERT INTO results (tournament, seed, level, score) VALUES (?1, ?2, ?3, ?4)"},
+      {&recent_, "SELECT tournament, seed, level, score FROM results ORDER BY id DESC LIMIT ?1"},
+      {&best_, "SELECT MAX(score) FROM results WHERE tournament = ?1"},
+      {&begin_, "BEGIN IMMEDIATE"},
+      {&commit_, "COMMIT"},
+      {&rollback_, "ROLLBACK"},
+  };
+  for (const auto& [slot, sql] : statements) {
+    if (sqlite3_prepare_v2(db_, sql, -1, slot, nullptr) != SQLITE_OK) {
+      if (error) *error = sqlite3_errmsg(db_);
+      return false;
+    }
+  }
+  return true;
+}
+
+ServiceStore::~ServiceStore() {
+  for (sqlite3_stmt* statement : {get_, put_, entries_, addResult_, recent_, best_, begin_, commit_, rollback_}) sqlite3_finalize(statement);
+  sqlite3_close(db_);
+}
+
+std::optional<std::string> ServiceStore::Get(std::string_view nameSpace, std::string_view key) const {
+  Use use(get_);
+  BindText(*use, 1, nameSpace);
+  BindText(*use, 2, key);
+  if (sqlite3_step(*use) != SQLITE_ROW) return std::nullopt;
+  return ColumnText(*use, 0);
+}
+
+bool ServiceStore::Put(std::string_view nameSpace, std::string_view key, std::string_view value) {
+  Use use(put_);
+  BindText(*use, 1, nameSpace);
+  BindText(*use, 2, key);
+  BindText(*use, 3, value);
+  if (sqlite3_step(*use) == SQLITE_DONE) return true;
+  engine::Log::Error("Tournament store: cannot write \"" + std::string(key) + "\": " + sqlite3_errmsg(db_));
+  return false;
+}
+
+bool ServiceStore::PutAll(std::string_view nameSpace,
+                          const std::vector<std::pair<std::string, std::string>>& entries) {
+  // One commit for the whole write: one disk sync instead of one per key, and no half-written record.
+  {
+    Use use(begin_);
+    if (sqlite3_step(*use) != SQLITE_DONE) {
+      engine::Log::Error(std::string("Tournament store: cannot start a write: ") + sqlite3_errmsg(db_));
+      return false;
+    }
+  }
+  bool ok = true;
+  for (const auto& [key, value] : entries) {
+    ok = Put(nameSpace, key, value);
+    if (!ok) break;
+  }
+  Use end(ok ? commit_ : rollback_);
+  if (sqlite3_step(*end) == SQLITE_DONE) return ok;
+  engine::Log::Error(std::string("Tournament store: cannot finish a write: ") + sqlite3_errmsg(db_));
+  if (ok) {
+    Use undo(rollback_);
+    sqlite3_step(*undo);
+  }
+  return false;
+}
+
+std::vector<std::pair<std::string, std::string>> ServiceStore::Entries(std::string_view nameSpace) const {
+  std::vector<std::pair<std::string, std::string>> out;
+  Use use(entries_);
+  BindText(*use, 1, nameSpace);
+  while (sqlite3_step(*use) == SQLITE_ROW) out.emplace_back(ColumnText(*use, 0), ColumnText(*use, 1));
+  return out;
+}
+
+bool ServiceStore::AddResult(const MatchResult& result) {
+  Use use(addResult_);
+  BindText(*use, 1, result.tournament);
+  sqlite3_bind_int64(*use, 2, static_cast<sqlite3_int64>(result.seed));  // bit pattern kept
+  sqlite3_bind_int(*use, 3, result.level);
+  sqlite3_bind_int(*use, 4, result.score);
+  if (sqlite3_step(*use) == SQLITE_DONE) return true;
+  engine::Log::Error(std::string("Tournament store: cannot record a result: ") + sqlite3_errmsg(db_));
+  return false;
+}
+
+std::vector<MatchResult> ServiceStore::RecentResults(size_t limit) const {
+  std::vector<MatchResult> out;
+  Use use(recent_);
+  sqlite3_bind_int64(*use, 1, static_cast<sqlite3_int64>(limit));
+  while (sqlite3_step(*use) == SQLITE_ROW) {
+    MatchResult r;
+    r.tournament = ColumnText(*use, 0);
+    r.seed = static_cast<uint64_t>(sqlite3_column_int64(*use, 1));
+    r.level = sqlite3_column_int(*use, 2);
+    r.score = sqlite3_column_int(*use, 3);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::optional<int32_t> ServiceStore::BestScore(std::string_view tournament) const {
+  Use use(best_);
+  BindText(*use, 1, tournament);
+  if (sqlite3_step(*use) != SQLITE_ROW || sqlite3_column_type(*use, 0) == SQLITE_NULL) return std::nullopt;
+  return sqlite3_column_int(*use, 0);
+}
+
+}  // namespace tournament_local

@@ -1,0 +1,77 @@
+#pragma once
+// The local service's own database: the per-player progression store (by namespace, values kept as
+// text the way the service hands them out) and the results of finished matches. One SQLite file,
+// separate from the game's store; prepared statements only. Main loop only.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tournament_local {
+
+/// One finished match as the lobby lists it.
+struct MatchResult {
+  std::string tournament;  // the tournament's name
+  uint64_t seed = 0;
+  int32_t level = 0;
+  int32_t score = 0;
+  bool operator==(const MatchResult&) const = default;
+};
+
+class ServiceStore {
+ public:
+  /// Opens or creates the file, creating its folders. Null, with the reason in *error, when the file
+  /// cannot be opened or is not this service's database.
+  static std::unique_ptr<ServiceStore> Open(const std::filesystem::path& path, std::string* error = nullptr);
+  /// A store that lives only as long as the object (tests, and the fallback when no file works).
+  static std::unique_ptr<ServiceStore> OpenInMemory();
+  ~ServiceStore();
+  ServiceStore(const ServiceStore&) = delete;
+  ServiceStore& operator=(const ServiceStore&) = delete;
+
+  // progression
+  /// The key's text in the namespace; nullopt when it was never written.
+  std::optional<std::string> Get(std::string_view nameSpace, std::string_view key) const;
+  /// Replaces the key's text; committed when this returns. False (logged as an error) on failure.
+  bool Put(std::string_view nameSpace, std::string_view key, std::string_view value);
+  /// Replaces every key's text in one transaction: all are written or none (logged as an error).
+  bool PutAll(std::string_view nameSpace, const std::vector<std::pair<std::string, std::string>>& entries);
+  /// Every key of the namespace with its text, in the order first written.
+  std::vector<std::pair<std::string, std::string>> Entries(std::string_view nameSpace) const;
+
+  // results
+  /// Appends a result; false (logged) on failure.
+  bool AddResult(const MatchResult& result);
+  /// The newest results first, at most limit of them.
+  std::vector<MatchResult> RecentResults(size_t limit) const;
+  /// The best score ever recorded for the tournament name; nullopt when it has none.
+  std::optional<int32_t> BestScore(std::string_view tournament) const;
+
+  /// The file ("" in memory).
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  ServiceStore() = default;
+  bool Prepare(std::string* error);
+
+  std::filesystem::path path_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* get_ = nullptr;
+  sqlite3_stmt* put_ = nullptr;
+  sqlite3_stmt* entries_ = nullptr;
+  sqlite3_stmt* addResult_ = nullptr;
+  sqlite3_stmt* recent_ = nullptr;
+  sqlite3_stmt* best_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* rollback_ = nullptr;
+};
+
+}  // namespace tournament_local

@@ -1,0 +1,55 @@
+#include "tournament/zobrix_controller.h"
+
+#include "engine/log.h"
+#include "engine/world.h"
+#include "tournament/custom_data.h"
+
+using tournament::TournamentClient;
+
+void ZobrixController::WriteFromServer() {
+  CustomData* record = CustomData::Instance().get();
+  TournamentClient* client = TournamentClient::Current();
+  if (!record || !client) return;
+  client->ReadProgression(std::string(tournament::kPlayerData), record->Keys(), &OnReceivedData, &OnReceivedDataFail);
+}
+
+void ZobrixController::WriteToServer() {
+  CustomData* record = CustomData::Instance().get();
+  TournamentClient* client = TournamentClient::Current();
+  if (!record || !client) return;
+  client->WriteProgression(std::string(tournament::kPlayerData), record->Info(), &OnSentDataSuccess, &OnSentDataFail);
+}
+
+void ZobrixController::OnReceivedData(const tournament::ProgressionData& data) {
+  if (CustomData* record = CustomData::Instance().get()) record->WriteToClient(data);
+}
+
+void ZobrixController::OnReceivedDataFail(const std::string& /*reason*/) { WriteFromServer(); }
+
+void ZobrixController::OnSentDataSuccess() { engine::Log::Warning("All good"); }
+
+void ZobrixController::OnSentDataFail(const std::string& /*reason*/) { WriteToServer(); }
+
+void ZobrixController::OnMatchWillBegin(const tournament::MatchInfo& info) {
+  // The level set-up needs "level"; say so here, where the bad information arrives.
+  const auto level = info.gameParameters.find("level");
+  if (level == info.gameParameters.end())
+    engine::Log::Error("Tournament match information has no \"level\" parameter");
+  else if (!tournament::LevelOf(info))
+    engine::Log::Error("Tournament match \"level\" is not a decimal integer: \"" + level->second + "\"");
+
+  WriteFromServer();
+  RequestScene("Game");
+}
+
+void ZobrixController::OnProgressionRoomEntered() {
+  WriteFromServer();
+  RequestScene("AchievesRoom");
+}
+
+void ZobrixController::OnServiceWillExit() {}
+
+void ZobrixController::RequestScene(const std::string& name) {
+  // Straight to the engine until the game's scene loader exists.
+  if (engine::World* world = engine::World::Current()) world->LoadScene(name);
+}
