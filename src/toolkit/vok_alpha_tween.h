@@ -1,0 +1,25 @@
+#pragma once
+// Fades its object: the alpha of its interface graphic and mesh renderer material (colour kept),
+// and the factor of its GUI_Alpha group.
+#include "engine/ref.h"
+#include "engine/render.h"
+#include "engine/ui/graphics.h"
+#include "toolkit/gui_alpha.h"
+#include "toolkit/vok_tween_base.h"
+
+class Vok_AlphaTween : public Vok_TweenBase {
+ public:
+  float from = 0;
+  float to = 1;
+
+  /// Looks up the graphic, mesh renderer and GUI_Alpha on this object, then the start-value draw.
+  void Init() override;
+
+ protected:
+  void Apply(float e) override;
+
+ private:
+  engine::Ref<engine::ui::Graphic> _graphic;
+  engine::Ref<engine::MeshRenderer> _meshRenderer;
+  engine::Ref<GUI_Alpha> _guiAlpha;
+};
