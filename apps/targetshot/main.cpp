@@ -1,5 +1,21 @@
-// targetshot: runs the game headlessly on the demo scene and prints what happened.
+// targetshot: the game in a window (SDL2 + OpenGL ES 3.0), or headless with --headless.
+//
+//   targetshot                          window on the demo scene
+//   targetshot --width 720 --height 1280 | --fullscreen
+//   targetshot --screenshot FILE --frames N   render N frames (fixed 1/60 s steps), write a PNG, exit
+//   targetshot --headless               no window: fixed-step run that prints what happened
+//   targetshot --store PATH             the saved-values file
+// Without a display (no DISPLAY / WAYLAND_DISPLAY, or no window could be opened) it says so and
+// runs the scene offscreen for a few seconds, leaving a screenshot next to the executable.
+#include <SDL2/SDL.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/save_manager.h"
 #include "demo/demo_scene.h"
@@ -7,13 +23,93 @@
 #include "engine/store.h"
 #include "engine/world.h"
 #include "headless/runner.h"
+#include "sdl/platform.h"
 
-int main(int argc, char** argv) {
-  engine::World world;
+namespace {
+
+struct Options {
+  bool headless = false;
+  std::string screenshot;
+  uint64_t frames = 0;
+  int width = 540;
+  int height = 960;
+  bool fullscreen = false;
+  double seconds = 0;
+};
+
+void Usage() {
+  std::puts(
+      "usage: targetshot [--headless] [--screenshot FILE --frames N] [--width W --height H] [--fullscreen]\n"
+      "                  [--seconds S] [--store PATH]");
+}
+
+std::optional<Options> Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s needs a value\n", name);
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    auto number = [&](const char* name, long min) -> std::optional<long> {
+      const char* v = value(name);
+      if (!v) return std::nullopt;
+      char* end = nullptr;
+      const long n = std::strtol(v, &end, 10);
+      if (!end || *end || n < min) {
+        std::fprintf(stderr, "%s wants a whole number of at least %ld, not '%s'\n", name, min, v);
+        return std::nullopt;
+      }
+      return n;
+    };
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--screenshot") {
+      const char* v = value("--screenshot");
+      if (!v) return std::nullopt;
+      o.screenshot = v;
+    } else if (a == "--frames") {
+      auto n = number("--frames", 1);
+      if (!n) return std::nullopt;
+      o.frames = static_cast<uint64_t>(*n);
+    } else if (a == "--width" || a == "--height") {
+      auto n = number(a == "--width" ? "--width" : "--height", 16);
+      if (!n) return std::nullopt;
+      (a == "--width" ? o.width : o.height) = static_cast<int>(*n);
+    } else if (a == "--seconds") {
+      auto n = number("--seconds", 1);
+      if (!n) return std::nullopt;
+      o.seconds = static_cast<double>(*n);
+    } else if (a == "--store") {
+      ++i;  // read by DefaultStorePath
+    } else if (a.rfind("--store=", 0) == 0) {
+    } else if (a == "--help" || a == "-h") {
+      Usage();
+      std::exit(0);
+    } else {
+      std::fprintf(stderr, "unknown option '%s'\n", argv[i]);
+      Usage();
+      return std::nullopt;
+    }
+  }
+  if (!o.screenshot.empty() && o.frames == 0) o.frames = 60;
+  return o;
+}
+
+void PrepareWorld(engine::World& world, int argc, char** argv) {
   world.SetStore(engine::OpenStore(engine::DefaultStorePath(argc, argv)));
   content::RegisterDemoScene(world);
   world.LoadSceneNow("Demo");
+}
 
+int RunHeadless(int argc, char** argv) {
+  engine::World world;
+  PrepareWorld(world, argc, argv);
   headless::Runner runner(world);
   const uint64_t frames = runner.RunSeconds(4.0);
   std::printf("targetshot (headless): %llu frames, %.2f s of game time, %zu objects alive\n",
@@ -23,4 +119,84 @@ int main(int argc, char** argv) {
               world.device().runInBackground ? "yes" : "no");
   std::printf("demo runs recorded in the store: %d\n", SaveManager::Load("DemoRuns"));
   return 0;
+}
+
+std::string NextToExecutable(const char* file) {
+  char* base = SDL_GetBasePath();
+  std::string path = base ? std::string(base) + file : std::string(file);
+  SDL_free(base);
+  return std::filesystem::absolute(path).string();
+}
+
+// Returns the exit code; nullopt when no window could be opened (the caller may go offscreen).
+std::optional<int> RunWindow(const Options& o, int argc, char** argv, bool offscreen) {
+  engine::World world;
+  PrepareWorld(world, argc, argv);
+  sdl::WindowOptions window;
+  window.width = o.width;
+  window.height = o.height;
+  window.fullscreen = o.fullscreen && !offscreen;
+  std::optional<sdl::Platform> platform;
+  try {
+    platform.emplace(world, window);
+  } catch (const sdl::PlatformError& e) {
+    if (offscreen) {
+      std::fprintf(stderr, "targetshot: %s\n", e.what());
+      return 1;
+    }
+    std::printf("No window could be opened (%s): running offscreen instead.\n", e.what());
+    std::fflush(stdout);
+    return std::nullopt;
+  }
+  engine::Log::Info("window " + std::to_string(platform->width()) + " x " + std::to_string(platform->height()) + ", " +
+                    platform->glVersion() + ", engine seed " + std::to_string(world.random().seed()) +
+                    (platform->audioOpen() ? "" : ", no sound"));
+
+  sdl::RunOptions run;
+  if (!o.screenshot.empty()) {
+    run.maxFrames = o.frames;
+    run.fixedStep = 1.0 / 60.0;
+    run.pace = false;
+    run.screenshotPath = o.screenshot;
+  } else if (offscreen) {
+    run.maxSeconds = o.seconds > 0 ? o.seconds : 3.0;
+    run.screenshotPath = NextToExecutable("targetshot-offscreen.png");
+  } else {
+    run.maxSeconds = o.seconds;
+    run.maxFrames = o.frames;
+  }
+  const uint64_t frames = platform->Run(run);
+  if (!run.screenshotPath.empty()) {
+    if (!std::filesystem::exists(run.screenshotPath)) {
+      std::fprintf(stderr, "targetshot: the screenshot could not be written to %s\n", run.screenshotPath.c_str());
+      return 1;
+    }
+    std::printf("%llu frames rendered; screenshot: %s\n", static_cast<unsigned long long>(frames), run.screenshotPath.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Options> options = Parse(argc, argv);
+  if (!options) return 2;
+  if (options->headless) return RunHeadless(argc, argv);
+
+  sdl::UseLocalShaderCache();
+  const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  bool offscreen = driverChosen && std::string_view(std::getenv("SDL_VIDEODRIVER")) == "offscreen";
+  if (!driverChosen && !sdl::DisplayAvailable()) {
+    std::printf("No display here (DISPLAY and WAYLAND_DISPLAY are unset): running the demo offscreen for a few seconds.\n");
+    std::fflush(stdout);
+    offscreen = true;
+  }
+  if (offscreen) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "dummy", 1);
+  }
+  if (std::optional<int> code = RunWindow(*options, argc, argv, offscreen)) return *code;
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  return RunWindow(*options, argc, argv, true).value_or(1);
 }
