@@ -1,0 +1,198 @@
+// The table lives here, compiled into the game, so no install layout or working folder can lose it.
+#include "localization/localization.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/resources.h"
+
+namespace content {
+namespace {
+
+constexpr std::string_view kTable = R"TABLE(translators: one entry per text, separated by the hash sign
+-- main menu
+#
+EN="Five shots. One target.";
+RU="Пять выстрелов. Одна мишень.";
+DE="Fünf Schüsse. Ein Ziel.";
+ES="Cinco disparos. Un blanco.";
+#
+EN="Play";
+RU="Играть";
+DE="Spielen";
+ES="Jugar";
+#
+EN="Tutorial";
+RU="Обучение";
+DE="Anleitung";
+ES="Tutorial";
+#
+EN="Settings";
+RU="Настройки";
+DE="Einstellungen";
+ES="Ajustes";
+#
+EN="Music";
+RU="Музыка";
+DE="Musik";
+ES="Música";
+#
+EN="Sound";
+RU="Звук";
+DE="Ton";
+ES="Sonido";
+#
+EN="Haptics";
+RU="Вибрация";
+DE="Vibration";
+ES="Vibración";
+#
+EN="Close";
+RU="Закрыть";
+DE="Schließen";
+ES="Cerrar";
+#
+-- boot, loading and the room under the lobby
+EN="Loading...";
+RU="Загрузка...";
+DE="Wird geladen...";
+ES="Cargando...";
+#
+EN="Waiting for the tournament...";
+RU="Ожидание турнира...";
+DE="Warten auf das Turnier...";
+ES="Esperando el torneo...";
+#
+-- tutorial
+EN="How to play";
+RU="Как играть";
+DE="So wird gespielt";
+ES="Cómo jugar";
+#
+EN="Next";
+RU="Далее";
+DE="Weiter";
+ES="Siguiente";
+#
+EN="Back";
+RU="Назад";
+DE="Zurück";
+ES="Atrás";
+#
+EN="Skip";
+RU="Пропустить";
+DE="Überspringen";
+ES="Saltar";
+#
+EN="Got it!";
+RU="Понятно!";
+DE="Verstanden!";
+ES="¡Entendido!";
+#
+EN="Touch and hold";
+RU="Коснитесь и держите";
+DE="Berühren und halten";
+ES="Toca y mantén";
+#
+EN="Touch the screen to raise the rifle and zoom in through the sight.";
+RU="Коснитесь экрана, чтобы поднять винтовку и приблизить прицел.";
+DE="Berühre den Bildschirm, um das Gewehr anzulegen und durch das Visier zu zoomen.";
+ES="Toca la pantalla para levantar el rifle y acercar la mira.";
+#
+EN="Drag to aim";
+RU="Ведите, чтобы целиться";
+DE="Ziehen zum Zielen";
+ES="Arrastra para apuntar";
+#
+EN="Keep your finger down and drag to move the sight onto the target.";
+RU="Не отпуская палец, ведите его, чтобы навести прицел на мишень.";
+DE="Halte den Finger auf dem Bildschirm und ziehe, um das Visier auf das Ziel zu bewegen.";
+ES="Mantén el dedo en la pantalla y arrástralo para llevar la mira al blanco.";
+#
+EN="Hold steady";
+RU="Держите ровно";
+DE="Ruhig halten";
+ES="Mantén el pulso";
+#
+EN="The longer you hold the sight still, the bigger your bonus.";
+RU="Чем дольше вы держите прицел неподвижно, тем больше бонус.";
+DE="Je länger du das Visier ruhig hältst, desto größer wird dein Bonus.";
+ES="Cuanto más tiempo mantengas la mira quieta, mayor será tu bonificación.";
+#
+EN="Release to fire";
+RU="Отпустите, чтобы выстрелить";
+DE="Loslassen zum Schießen";
+ES="Suelta para disparar";
+#
+EN="Lift your finger to shoot. You have five shots per match.";
+RU="Уберите палец, чтобы выстрелить. В каждом матче пять выстрелов.";
+DE="Nimm den Finger weg, um zu schießen. Du hast fünf Schüsse pro Match.";
+ES="Levanta el dedo para disparar. Tienes cinco disparos por partida.";
+#
+EN="Read the wind";
+RU="Учитывайте ветер";
+DE="Achte auf den Wind";
+ES="Lee el viento";
+#
+EN="The arrow shows the wind. The bullet drifts with it, so aim a little against the wind.";
+RU="Стрелка показывает ветер. Пулю сносит по ветру, поэтому цельтесь немного против него.";
+DE="Der Pfeil zeigt den Wind. Die Kugel treibt mit ihm ab, also ziele etwas gegen den Wind.";
+ES="La flecha indica el viento. La bala se desvía con él, así que apunta un poco en contra.";
+#
+EN="Use boosters";
+RU="Используйте бустеры";
+DE="Nutze Booster";
+ES="Usa potenciadores";
+#
+EN="The slot machine awards boosters before the match. Tap one before a shot to make it stronger.";
+RU="Перед матчем игровой автомат выдаёт бустеры. Нажмите на бустер перед выстрелом, чтобы усилить его.";
+DE="Vor dem Match verteilt der Spielautomat Booster. Tippe vor einem Schuss auf einen, um ihn zu verstärken.";
+ES="La tragaperras reparte potenciadores antes de la partida. Toca uno antes de disparar para reforzar el tiro.";
+#
+-- the match
+EN="Nice Game!";
+RU="Отличная игра!";
+DE="Starkes Spiel!";
+ES="¡Buena partida!";
+#
+EN="Time is up!";
+RU="Время вышло!";
+DE="Die Zeit ist um!";
+ES="¡Se acabó el tiempo!";
+#
+EN="MISS";
+RU="ПРОМАХ";
+DE="DANEBEN";
+ES="FALLO";
+#
+EN="HEADSHOT";
+RU="В ГОЛОВУ";
+DE="KOPFTREFFER";
+ES="A LA CABEZA";
+#
+EN="Total:";
+RU="Итого:";
+DE="Gesamt:";
+ES="Total:";
+#
+-- customisation and badges
+EN="Unlock";
+RU="Открыть";
+DE="Freischalten";
+ES="Desbloquear";
+#
+EN="Opened on Start.";
+RU="Открыто с начала.";
+DE="Von Anfang an offen.";
+ES="Abierto desde el inicio.";
+)TABLE";
+
+}  // namespace
+
+std::string_view LocalizationTable() { return kTable; }
+
+void RegisterLocalization(engine::World& world) {
+  world.resources().Add<engine::TextAsset>("Localization", std::make_shared<engine::TextAsset>(engine::TextAsset{std::string(kTable)}));
+}
+
+}  // namespace content

@@ -1,0 +1,29 @@
+#pragma once
+// The application shell's scenes and resources: the boot scene "Boot", "MainMenu", "EmptyRoom",
+// the template meta-game's "Load" and "Level", the tutorial template "Moulds/Tutorial", the
+// "Localization" table and every synthesised clip under "Sound/" and "Music/".
+//
+// Start the game with world.LoadSceneNow("Boot") after registering.
+#include <functional>
+
+#include "engine/world.h"
+
+namespace content {
+
+/// The boot scene's name.
+inline constexpr const char* kBootScene = "Boot";
+
+struct ShellOptions {
+  /// Runs while the boot scene is built, after the saved-values facade exists: the place for the
+  /// other objects that must live for the whole run (the progression record with its elements).
+  std::function<void(engine::World&)> addToBoot;
+  /// Synthesise every clip while the boot scene is built (a running game wants this; tests that
+  /// never play sound can skip the work).
+  bool warmSounds = true;
+};
+
+/// Registers the scenes, the tutorial template, the localisation table and the clips.
+void RegisterShellScenes(engine::World& world);
+void RegisterShellScenes(engine::World& world, ShellOptions options);
+
+}  // namespace content

@@ -1,0 +1,167 @@
+#include "scenes/ui_kit.h"
+
+#include "audio/multi_language_text.h"
+#include "audio/ui_button.h"
+
+namespace content::ui_kit {
+
+using engine::GameObject;
+using engine::Vec2;
+
+GameObject* Canvas(engine::World& world, const std::string& name, int sortingOrder) {
+  GameObject* root = engine::ui::CreateUIObject(world, name);
+  root->AddComponent<engine::ui::Canvas>()->sortingOrder = sortingOrder;
+  root->AddComponent<engine::ui::GraphicRaycaster>();
+  return root;
+}
+
+GameObject* Rect(GameObject& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size) {
+  GameObject* go = engine::ui::CreateUIObject(parent.world(), name, &parent.transform());
+  engine::ui::RectTransformOf(*go).Place(anchor, position, size);
+  return go;
+}
+
+GameObject* Fill(GameObject& parent, const std::string& name) {
+  GameObject* go = engine::ui::CreateUIObject(parent.world(), name, &parent.transform());
+  engine::ui::RectTransformOf(*go).Stretch();
+  return go;
+}
+
+engine::ui::Image* Box(GameObject& parent, const std::string& name, Vec2 position, Vec2 size, engine::Color color,
+                       Vec2 anchor) {
+  auto* image = Rect(parent, name, anchor, position, size)->AddComponent<engine::ui::Image>();
+  image->color = color;
+  image->raycastTarget = false;  // decoration never swallows a touch meant for a button
+  return image;
+}
+
+engine::ui::Image* Backdrop(GameObject& parent, const std::string& name, engine::Color color) {
+  auto* image = Fill(parent, name)->AddComponent<engine::ui::Image>();
+  image->color = color;
+  return image;
+}
+
+engine::ui::Text* Label(GameObject& parent, const std::string& name, const std::string& text, int fontSize, Vec2 position,
+                        Vec2 size, engine::Color color, bool translateLater) {
+  GameObject* go = Rect(parent, name, {0.5f, 0.5f}, position, size);
+  auto* label = go->AddComponent<engine::ui::Text>();
+  label->text = text;
+  label->richText = false;
+  label->fontSize = fontSize;
+  label->color = color;
+  label->alignment = engine::ui::TextAnchor::MiddleCenter;
+  label->raycastTarget = false;
+  if (translateLater) go->AddComponent<MultiLanguageText>();
+  return label;
+}
+
+engine::ui::Button* Button(GameObject& parent, const std::string& name, const std::string& label, Vec2 position,
+                           Vec2 size, engine::Color color, std::function<void()> onClick, bool translateLater,
+                           int fontSize) {
+  GameObject* go = Rect(parent, name, {0.5f, 0.5f}, position, size);
+  auto* face = go->AddComponent<engine::ui::Image>();
+  face->color = color;
+  auto* button = go->AddComponent<engine::ui::Button>();
+  button->targetGraphic = face;
+  if (onClick) button->onClick.Subscribe(std::move(onClick));
+  go->AddComponent<UIButton>();
+  // A darker lip along the bottom edge gives the flat face some depth.
+  Box(*go, "Lip", {0, 0}, {size.x, 10}, {color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, 1}, {0.5f, 0});
+  Label(*go, "Label", label, fontSize, {0, 4}, size, kText, translateLater);
+  return button;
+}
+
+SettingsSwitch* Switch(GameObject& parent, const std::string& name, SettingsSwitch::Action type, Vec2 position) {
+  const Vec2 size{200, 84};
+  GameObject* go = Rect(parent, name, {0.5f, 0.5f}, position, size);
+  auto* track = go->AddComponent<engine::ui::Image>();
+  track->color = kSlate;
+  auto* button = go->AddComponent<engine::ui::Button>();
+  button->targetGraphic = track;
+
+  GameObject* sliderObject = Fill(*go, "Slider");
+  auto* slider = sliderObject->AddComponent<engine::ui::Slider>();
+  // Only the switch's own press changes it; the slider just shows the state.
+  slider->interactable = false;
+  slider->disabledColor = engine::Color::White();
+  GameObject* fillArea = Fill(*sliderObject, "Fill Area");
+  auto* fill = Fill(*fillArea, "Fill")->AddComponent<engine::ui::Image>();
+  fill->color = kGreen;
+  fill->raycastTarget = false;
+  slider->fillRect = fill->rectTransform();
+  GameObject* handleObject = Rect(*sliderObject, "Handle", {0.5f, 0.5f}, {0, 0}, {84, 0});
+  auto* handle = handleObject->AddComponent<engine::ui::Image>();
+  handle->color = kText;
+  handle->raycastTarget = false;
+  slider->handleRect = handle->rectTransform();
+  slider->targetGraphic = handle;
+
+  auto* toggle = go->AddComponent<SettingsSwitch>();
+  toggle->ControllingSlider = slider;
+  toggle->SwitchType = type;
+  engine::Ref<SettingsSwitch> ref = toggle;
+  button->onClick.Subscribe([ref] {
+    if (SettingsSwitch* live = ref.get()) live->Switch();
+  });
+  go->AddComponent<UIButton>();
+  return toggle;
+}
+
+// ---------------------------------------------------------------- line art
+
+GameObject* Frame(GameObject& parent, const std::string& name, Vec2 position, float size, float thickness,
+                  engine::Color color) {
+  GameObject* go = Rect(parent, name, {0.5f, 0.5f}, position, {size, size});
+  const float half = (size - thickness) / 2;
+  Box(*go, "Top", {0, half}, {size, thickness}, color);
+  Box(*go, "Bottom", {0, -half}, {size, thickness}, color);
+  Box(*go, "Left", {-half, 0}, {thickness, size}, color);
+  Box(*go, "Right", {half, 0}, {thickness, size}, color);
+  return go;
+}
+
+GameObject* Reticle(GameObject& parent, const std::string& name, Vec2 position, float size, engine::Color color) {
+  GameObject* go = Rect(parent, name, {0.5f, 0.5f}, position, {size, size});
+  const float line = std::max(3.0f, size * 0.015f);
+  Frame(*go, "Outer", {0, 0}, size, line * 1.5f, color);
+  Frame(*go, "Inner", {0, 0}, size * 0.45f, line, color);
+  const float arm = size * 0.3f;
+  const float gap = size * 0.08f;
+  const float reach = gap + arm / 2;
+  Box(*go, "ArmLeft", {-reach, 0}, {arm, line}, color);
+  Box(*go, "ArmRight", {reach, 0}, {arm, line}, color);
+  Box(*go, "ArmUp", {0, reach}, {line, arm}, color);
+  Box(*go, "ArmDown", {0, -reach}, {line, arm}, color);
+  Box(*go, "Dot", {0, 0}, {line * 2, line * 2}, kRed);
+  return go;
+}
+
+GameObject* Target(GameObject& parent, const std::string& name, Vec2 position, float size) {
+  GameObject* go = Rect(parent, name, {0.5f, 0.5f}, position, {size, size});
+  const engine::Color rings[] = {kText, kRed, kText, kRed, kAccent};
+  for (int i = 0; i < 5; ++i) {
+    const float s = size * (1.0f - 0.18f * static_cast<float>(i));
+    Box(*go, "Ring" + std::to_string(i), {0, 0}, {s, s}, rings[i]);
+  }
+  return go;
+}
+
+GameObject* Arrow(GameObject& parent, const std::string& name, Vec2 position, float length, float angleDegrees,
+                  engine::Color color) {
+  GameObject* go = Rect(parent, name, {0.5f, 0.5f}, position, {length, length * 0.3f});
+  go->transform().SetLocalEulerAngles({0, 0, angleDegrees});
+  const float thickness = std::max(8.0f, length * 0.07f);
+  Box(*go, "Shaft", {-thickness * 0.5f, 0}, {length - thickness, thickness}, color);
+  const float head = length * 0.28f;
+  for (float turn : {35.0f, -35.0f}) {
+    engine::ui::Image* barb = Box(*go, turn > 0 ? "BarbUp" : "BarbDown", {length / 2 - head * 0.45f, 0},
+                                  {head, thickness}, color);
+    barb->transform().SetLocalEulerAngles({0, 0, 180 - turn});
+    // Rotate about the arrow's tip: shift each barb half its length back along its own direction.
+    const float rad = glm::radians(turn);
+    barb->rectTransform()->anchoredPosition = {length / 2 - std::cos(rad) * head / 2, std::sin(rad) * head / 2};
+  }
+  return go;
+}
+
+}  // namespace content::ui_kit

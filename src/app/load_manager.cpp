@@ -1,0 +1,79 @@
+#include "app/load_manager.h"
+
+#include "engine/log.h"
+#include "toolkit/component_singleton.h"
+
+namespace {
+constexpr double kSyncDelay = 1.0;        // s of game time before a synchronous load
+constexpr double kPollInterval = 0.125;   // s between looks at an asynchronous load's progress
+constexpr double kActivationDelay = 1.0;  // s after 0.9 before the asynchronous load may activate
+constexpr float kHeldProgress = 0.9f;
+}  // namespace
+
+void LoadManager::Awake() {
+  toolkit::RegisterFirstCreated(Instance, this);
+  sceneLoaded_ = world().sceneLoaded.Subscribe([this](const std::string& scene) { OnSceneLoaded(scene); });
+  listening_ = true;
+}
+
+void LoadManager::OnDestroy() {
+  if (listening_) world().sceneLoaded.Unsubscribe(sceneLoaded_);
+  listening_ = false;
+}
+
+void LoadManager::LoadScene(const std::string& loadingSceneName, bool async) {
+  LoadManager* loader = Instance.get();
+  if (!loader) {
+    if (engine::World* world = engine::World::Current()) world->LoadScene(loadingSceneName);
+    return;
+  }
+  loader->Request(loadingSceneName, async);
+}
+
+void LoadManager::Request(const std::string& name, bool async) {
+  // Dropped, not queued: the first request's scene wins.
+  if (async) {
+    if (_asyncLoader) return;
+    if (!world().HasScene(name)) {
+      engine::Log::Error("LoadManager: no scene named '" + name + "' to load");
+      return;
+    }
+    _asyncLoader = StartSequence(AsyncSequence(name));
+  } else {
+    if (!_loader) _loader = StartSequence(SyncSequence(name));
+  }
+}
+
+engine::Sequence LoadManager::SyncSequence(std::string name) {
+  co_await engine::WaitSeconds(kSyncDelay);
+  Load(name, false);
+}
+
+engine::Sequence LoadManager::AsyncSequence(std::string name) {
+  _asyncLoad = world().LoadSceneAsync(name);
+  _asyncLoad->allowSceneActivation = false;
+  while (_asyncLoad && _asyncLoad->progress < kHeldProgress) {
+    if (_asyncLoad->isDone) {
+      // The engine dropped the load: nothing will ever arrive.
+      _asyncLoader = {};
+      co_return;
+    }
+    co_await engine::WaitSeconds(kPollInterval);
+  }
+  co_await engine::WaitSeconds(kActivationDelay);
+  Load(name, true);
+}
+
+void LoadManager::Load(const std::string& loadingSceneName, bool async) {
+  if (async) {
+    _asyncLoader = {};
+    if (_asyncLoad) _asyncLoad->allowSceneActivation = true;
+  } else {
+    _loader = {};
+    world().LoadScene(loadingSceneName);
+  }
+}
+
+void LoadManager::OnSceneLoaded(const std::string& /*scene*/) {
+  if (world().activeScene() != kStartScreen) _asyncLoad.reset();
+}
