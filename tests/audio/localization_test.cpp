@@ -85,7 +85,9 @@ TEST(Localization, TheShippedTableHasEveryTextInAllFourLanguages) {
       EXPECT_TRUE(english.insert(*entry.EN).second) << "twice: " << *entry.EN;
     }
     for (const auto* text : {&entry.EN, &entry.RU, &entry.DE, &entry.ES}) {
-      if (*text) EXPECT_FALSE((*text)->empty());
+      if (*text) {
+        EXPECT_FALSE((*text)->empty());
+      }
     }
   }
   EXPECT_GE(translated, 30);

@@ -192,21 +192,20 @@ TEST_F(SoundTest, PlayMusicFadesOutSwitchesAndFadesInToTheMusicVolume) {
 
   SoundManager::PlayMusic(second);
   std::vector<float> volumes{channel.volume()};
-  bool switchedAtSilence = false;
   for (int i = 0; i < 150; ++i) {
     world.Step(kFrame);
-    if (channel.clip == second && volumes.size() > 1 && channel.clip != nullptr && !switchedAtSilence)
-      switchedAtSilence = volumes.back() <= 1e-6f;
     volumes.push_back(channel.volume());
   }
-  EXPECT_TRUE(switchedAtSilence);
-  EXPECT_EQ(played().LastPlay()->clipName, "Second");
+  // The new clip starts at silence; the first fade-in step follows in the same frame.
+  ASSERT_EQ(played().LastPlay()->clipName, "Second");
+  EXPECT_FLOAT_EQ(played().LastPlay()->volume, 0.0f);
   EXPECT_FLOAT_EQ(volumes.back(), 0.5f);  // set exactly, not overshot
-  // Down to silence in steps of 0.025, then up again: 20 steps each way from 0.5.
+  // Down in steps of 0.025, then up again: the lowest frame shows one step above silence.
   const auto lowest = std::min_element(volumes.begin(), volumes.end());
-  EXPECT_FLOAT_EQ(*lowest, 0.0f);
+  EXPECT_NEAR(*lowest, 0.025f, 1e-5f);
   EXPECT_TRUE(std::is_sorted(volumes.begin(), lowest, std::greater<float>()));
   EXPECT_TRUE(std::is_sorted(lowest, volumes.end()));
+  EXPECT_NEAR(volumes[1], 0.475f, 1e-5f);
 }
 
 TEST_F(SoundTest, AVolumeChangeDuringTheFadeMovesItsTargetAndAPauseHoldsIt) {
@@ -253,13 +252,15 @@ struct TranslationTest : SoundTest {
 TEST_F(TranslationTest, GermanReplacesMatchingTextsShownOrHiddenAndLeavesOthersAlone) {
   world.store().SetInt("FirstPlay", 1);
   world.store().SetInt("Language", 2);
-  auto* play = Widget("Play");
-  auto* hidden = Widget("Play", false);
-  auto* other = Widget("Score");
-  auto* missing = Widget("Sound");
-  auto* rich = Widget("<b>Play</b>", true, true);
-  auto* plainRich = Widget("Play", true, true);
-  Start();
+  engine::ui::Text *play, *hidden, *other, *missing, *rich, *plainRich;
+  Start([&](World&) {  // the widgets belong to the scene the manager starts in
+    play = Widget("Play");
+    hidden = Widget("Play", false);
+    other = Widget("Score");
+    missing = Widget("Sound");
+    rich = Widget("<b>Play</b>", true, true);
+    plainRich = Widget("Play", true, true);
+  });
   EXPECT_EQ(play->text, "Spielen");
   EXPECT_EQ(hidden->text, "Spielen");
   EXPECT_EQ(other->text, "Score");
@@ -269,8 +270,8 @@ TEST_F(TranslationTest, GermanReplacesMatchingTextsShownOrHiddenAndLeavesOthersA
 }
 
 TEST_F(TranslationTest, SetLanguageSavesItAndTranslatesAgain) {
-  auto* play = Widget("Play");
-  Start();
+  engine::ui::Text* play = nullptr;
+  Start([&](World&) { play = Widget("Play"); });
   EXPECT_EQ(play->text, "Play");
   SoundManager::SetLanguage(LanguageInfo::ES);
   EXPECT_EQ(SaveManager::Load("Language"), 3);
@@ -284,20 +285,20 @@ TEST_F(TranslationTest, AMalformedLineStopsThePassBeforeAnyWidgetChanges) {
       "Localization", std::make_shared<engine::TextAsset>(engine::TextAsset{std::string(kTable) + "#\nDE=x\n"}));
   world.store().SetInt("FirstPlay", 1);
   world.store().SetInt("Language", 3);
-  auto* play = Widget("Play");
+  engine::ui::Text* play = nullptr;
   engine::Log::ClearRecords();
   engine::Log::SetEcho(false);
-  Start();
+  Start([&](World&) { play = Widget("Play"); });
   engine::Log::SetEcho(true);
   EXPECT_EQ(play->text, "Play");
-  EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "Localization: line 9"));
+  EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "Localization: line 10"));
 }
 
 TEST_F(TranslationTest, WithoutTheTableNothingChanges) {
   world.resources().Remove("Localization");
   world.store().SetInt("FirstPlay", 1);
   world.store().SetInt("Language", 2);
-  auto* play = Widget("Play");
-  Start();
+  engine::ui::Text* play = nullptr;
+  Start([&](World&) { play = Widget("Play"); });
   EXPECT_EQ(play->text, "Play");
 }

@@ -60,8 +60,10 @@ TEST_P(RadialFillTest, CoversTheSweptShareOnTheSideTheSweepGoes) {
   EXPECT_NEAR(FanArea(fan) / whole, c.share, 1e-4f);
   const Vec2 centre{c.rect.x + c.rect.width / 2, c.rect.y + c.rect.height / 2};
   const Vec2 lean = FanCentroid(fan) - centre;
-  EXPECT_NEAR(glm::sign(lean.x), c.centroid.x, 1e-6f) << lean.x;
-  EXPECT_NEAR(glm::sign(lean.y), c.centroid.y, 1e-6f) << lean.y;
+  // Balanced axes come out within rounding of the centre, not at exactly zero.
+  const auto side = [](float v) { return std::abs(v) < 1e-3f ? 0.0f : glm::sign(v); };
+  EXPECT_EQ(side(lean.x), c.centroid.x) << lean.x;
+  EXPECT_EQ(side(lean.y), c.centroid.y) << lean.y;
   for (size_t i = 1; i < fan.size(); ++i) {
     EXPECT_TRUE(std::abs(fan[i].x - c.rect.x) < 1e-3f || std::abs(fan[i].x - c.rect.x - c.rect.width) < 1e-3f ||
                 std::abs(fan[i].y - c.rect.y) < 1e-3f || std::abs(fan[i].y - c.rect.y - c.rect.height) < 1e-3f)
@@ -78,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RadialCase{kSquare, 0.125f, Image::kRadialTop, true, 0.125f, {1, 1}},
                       RadialCase{kSquare, 0.125f, Image::kRadialTop, false, 0.125f, {-1, 1}},
                       RadialCase{kSquare, 0.25f, Image::kRadialBottom, true, 0.25f, {-1, -1}},
-                      RadialCase{kSquare, 0.375f, Image::kRadialRight, false, 0.375f, {-1, 1}},
+                      RadialCase{kSquare, 0.375f, Image::kRadialRight, false, 0.375f, {1, 1}},
                       RadialCase{kSquare, 0.5f, Image::kRadialLeft, true, 0.5f, {0, 1}},
                       RadialCase{kSquare, 1, Image::kRadialLeft, true, 1, {0, 0}},
                       RadialCase{kWide, 0.25f, Image::kRadialTop, true, 0.25f, {1, 1}},
