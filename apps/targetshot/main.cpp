@@ -1,10 +1,12 @@
 // targetshot: the game in a window (SDL2 + OpenGL ES 3.0), or headless with --headless.
 //
-//   targetshot                          window on the demo scene
+//   targetshot                          window: boot, main menu, the local tournament lobby
+//   targetshot --scene Demo             window on another registered scene (Demo: the renderer demo)
 //   targetshot --width 720 --height 1280 | --fullscreen
 //   targetshot --screenshot FILE --frames N   render N frames (fixed 1/60 s steps), write a PNG, exit
 //   targetshot --headless               no window: fixed-step run that prints what happened
 //   targetshot --store PATH             the saved-values file
+//   targetshot --tournament-seed N ...  local tournament service settings (see service_options.h)
 // Without a display (no DISPLAY / WAYLAND_DISPLAY, or no window could be opened) it says so and
 // runs the scene offscreen for a few seconds, leaving a screenshot next to the executable.
 #include <SDL2/SDL.h>
@@ -19,6 +21,9 @@
 
 #include "app/save_manager.h"
 #include "demo/demo_scene.h"
+#include "scenes/shell_scenes.h"
+#include "tournament/custom_data.h"
+#include "tournament_local/local_service.h"
 #include "engine/log.h"
 #include "engine/store.h"
 #include "engine/world.h"
@@ -35,12 +40,15 @@ struct Options {
   int height = 960;
   bool fullscreen = false;
   double seconds = 0;
+  std::string scene = content::kBootScene;
 };
 
 void Usage() {
   std::puts(
       "usage: targetshot [--headless] [--screenshot FILE --frames N] [--width W --height H] [--fullscreen]\n"
-      "                  [--seconds S] [--store PATH]");
+      "                  [--seconds S] [--scene NAME] [--store PATH] [--tournament-seed N]\n"
+      "                  [--tournament-fail-rate R] [--tournament-fail-next N] [--tournament-latency S]\n"
+      "                  [--tournament-store PATH]");
 }
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -85,9 +93,13 @@ std::optional<Options> Parse(int argc, char** argv) {
       auto n = number("--seconds", 1);
       if (!n) return std::nullopt;
       o.seconds = static_cast<double>(*n);
-    } else if (a == "--store") {
-      ++i;  // read by DefaultStorePath
-    } else if (a.rfind("--store=", 0) == 0) {
+    } else if (a == "--scene") {
+      const char* v = value("--scene");
+      if (!v) return std::nullopt;
+      o.scene = v;
+    } else if (a == "--store" || (a.rfind("--tournament-", 0) == 0 && a.find('=') == std::string_view::npos)) {
+      if (!value(argv[i])) return std::nullopt;  // read by DefaultStorePath and the tournament service
+    } else if (a.rfind("--store=", 0) == 0 || a.rfind("--tournament-", 0) == 0) {
     } else if (a == "--help" || a == "-h") {
       Usage();
       std::exit(0);
@@ -101,23 +113,36 @@ std::optional<Options> Parse(int argc, char** argv) {
   return o;
 }
 
-void PrepareWorld(engine::World& world, int argc, char** argv) {
+// Stores, scenes and the tournament service; the returned service must outlive the run.
+std::unique_ptr<tournament_local::LocalTournamentService> PrepareWorld(engine::World& world, const Options& o, int argc,
+                                                                       char** argv) {
   world.SetStore(engine::OpenStore(engine::DefaultStorePath(argc, argv)));
+  content::ShellOptions shell;
+  // The progression record lives for the whole run; its elements are added by the screens that own them.
+  shell.addToBoot = [](engine::World& w) { w.CreateObject("CustomData")->AddComponent<CustomData>(); };
+  content::RegisterShellScenes(world, shell);
   content::RegisterDemoScene(world);
-  world.LoadSceneNow("Demo");
+  auto service = tournament_local::StartLocalService(world, argc, argv);
+  if (!world.HasScene(o.scene)) {
+    std::fprintf(stderr, "targetshot: there is no scene \"%s\"\n", o.scene.c_str());
+    return nullptr;
+  }
+  world.LoadSceneNow(o.scene);
+  return service;
 }
 
-int RunHeadless(int argc, char** argv) {
+int RunHeadless(const Options& o, int argc, char** argv) {
   engine::World world;
-  PrepareWorld(world, argc, argv);
+  const auto service = PrepareWorld(world, o, argc, argv);
+  if (!service) return 2;
   headless::Runner runner(world);
-  const uint64_t frames = runner.RunSeconds(4.0);
+  const uint64_t frames = runner.RunSeconds(o.seconds > 0 ? o.seconds : 4.0);
   std::printf("targetshot (headless): %llu frames, %.2f s of game time, %zu objects alive\n",
               static_cast<unsigned long long>(frames), world.time().time, world.objectCount());
   std::printf("device settings: %d fps target, v-sync %d, never sleep %s, run in background %s\n",
               world.device().targetFrameRate, world.device().vSyncCount, world.device().neverSleep ? "yes" : "no",
               world.device().runInBackground ? "yes" : "no");
-  std::printf("demo runs recorded in the store: %d\n", SaveManager::Load("DemoRuns"));
+  std::printf("active scene: %s\n", world.activeScene().c_str());
   return 0;
 }
 
@@ -131,7 +156,8 @@ std::string NextToExecutable(const char* file) {
 // Returns the exit code; nullopt when no window could be opened (the caller may go offscreen).
 std::optional<int> RunWindow(const Options& o, int argc, char** argv, bool offscreen) {
   engine::World world;
-  PrepareWorld(world, argc, argv);
+  const auto service = PrepareWorld(world, o, argc, argv);
+  if (!service) return 2;
   sdl::WindowOptions window;
   window.width = o.width;
   window.height = o.height;
@@ -181,7 +207,7 @@ std::optional<int> RunWindow(const Options& o, int argc, char** argv, bool offsc
 int main(int argc, char** argv) {
   const std::optional<Options> options = Parse(argc, argv);
   if (!options) return 2;
-  if (options->headless) return RunHeadless(argc, argv);
+  if (options->headless) return RunHeadless(*options, argc, argv);
 
   sdl::UseLocalShaderCache();
   const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;

@@ -1,12 +1,51 @@
 #include "scenes/ui_kit.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "audio/multi_language_text.h"
 #include "audio/ui_button.h"
+#include "engine/render.h"
+#include "engine/texture_cells.h"
 
 namespace content::ui_kit {
 
 using engine::GameObject;
 using engine::Vec2;
+
+namespace {
+
+constexpr int kArtSize = 256;  // texture pixels of the round line art; drawn scaled
+
+// White art tinted by each image's colour; made once and shared by every screen.
+std::shared_ptr<const engine::ui::Sprite> DiscSprite() {
+  static const auto sprite =
+      engine::ui::MakeSprite("Disc", engine::textures::FilledCircle(kArtSize, engine::Color::White()));
+  return sprite;
+}
+
+/// A white ring whose width is this share of its radius, antialiased over a pixel on both edges.
+std::shared_ptr<const engine::ui::Sprite> RingSprite(float width) {
+  auto texture = std::make_shared<engine::Texture>(kArtSize, kArtSize);
+  const float centre = kArtSize / 2.0f, outer = centre - 1, inner = outer * (1 - width);
+  for (int y = 0; y < kArtSize; ++y) {
+    for (int x = 0; x < kArtSize; ++x) {
+      const float d = std::hypot(static_cast<float>(x) + 0.5f - centre, static_cast<float>(y) + 0.5f - centre);
+      const float alpha = std::clamp(outer - d + 0.5f, 0.0f, 1.0f) * std::clamp(d - inner + 0.5f, 0.0f, 1.0f);
+      texture->SetPixel(x, y, {1, 1, 1, alpha});
+    }
+  }
+  return engine::ui::MakeSprite("Ring", std::move(texture));
+}
+
+engine::ui::Image* Round(GameObject& parent, const std::string& name, Vec2 position, float size, engine::Color color,
+                         std::shared_ptr<const engine::ui::Sprite> sprite) {
+  engine::ui::Image* image = Box(parent, name, position, {size, size}, color);
+  image->sprite = std::move(sprite);
+  return image;
+}
+
+}  // namespace
 
 GameObject* Canvas(engine::World& world, const std::string& name, int sortingOrder) {
   GameObject* root = engine::ui::CreateUIObject(world, name);
@@ -123,8 +162,10 @@ GameObject* Frame(GameObject& parent, const std::string& name, Vec2 position, fl
 GameObject* Reticle(GameObject& parent, const std::string& name, Vec2 position, float size, engine::Color color) {
   GameObject* go = Rect(parent, name, {0.5f, 0.5f}, position, {size, size});
   const float line = std::max(3.0f, size * 0.015f);
-  Frame(*go, "Outer", {0, 0}, size, line * 1.5f, color);
-  Frame(*go, "Inner", {0, 0}, size * 0.45f, line, color);
+  static const auto outerRing = RingSprite(0.035f);
+  static const auto innerRing = RingSprite(0.06f);
+  Round(*go, "Outer", {0, 0}, size, color, outerRing);
+  Round(*go, "Inner", {0, 0}, size * 0.45f, color, innerRing);
   const float arm = size * 0.3f;
   const float gap = size * 0.08f;
   const float reach = gap + arm / 2;
@@ -132,7 +173,7 @@ GameObject* Reticle(GameObject& parent, const std::string& name, Vec2 position, 
   Box(*go, "ArmRight", {reach, 0}, {arm, line}, color);
   Box(*go, "ArmUp", {0, reach}, {line, arm}, color);
   Box(*go, "ArmDown", {0, -reach}, {line, arm}, color);
-  Box(*go, "Dot", {0, 0}, {line * 2, line * 2}, kRed);
+  Round(*go, "Dot", {0, 0}, line * 2.5f, kRed, DiscSprite());
   return go;
 }
 
@@ -141,7 +182,7 @@ GameObject* Target(GameObject& parent, const std::string& name, Vec2 position, f
   const engine::Color rings[] = {kText, kRed, kText, kRed, kAccent};
   for (int i = 0; i < 5; ++i) {
     const float s = size * (1.0f - 0.18f * static_cast<float>(i));
-    Box(*go, "Ring" + std::to_string(i), {0, 0}, {s, s}, rings[i]);
+    Round(*go, "Ring" + std::to_string(i), {0, 0}, s, rings[i], DiscSprite());
   }
   return go;
 }

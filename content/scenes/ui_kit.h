@@ -1,6 +1,6 @@
 #pragma once
 // Small builders for the shell's interface: canvases, panels, texts, buttons, switches and the
-// line-art pictures (reticles, targets, arrows) drawn from plain rectangles.
+// line-art pictures (reticles, targets, arrows) drawn from rectangles, discs and rings.
 #include <functional>
 #include <string>
 
@@ -50,10 +50,10 @@ SettingsSwitch* Switch(engine::GameObject& parent, const std::string& name, Sett
                        engine::Vec2 position);
 
 // line art
-/// A sight reticle: two rings (square outlines), a cross with a gap, a centre dot.
+/// A sight reticle: two rings, a cross with a gap, a centre dot.
 engine::GameObject* Reticle(engine::GameObject& parent, const std::string& name, engine::Vec2 position, float size,
                             engine::Color color);
-/// A ring target: concentric squares in alternating colours.
+/// A ring target: concentric discs in alternating colours.
 engine::GameObject* Target(engine::GameObject& parent, const std::string& name, engine::Vec2 position, float size);
 /// An arrow pointing along angleDegrees (0 = right, counter-clockwise).
 engine::GameObject* Arrow(engine::GameObject& parent, const std::string& name, engine::Vec2 position, float length,

@@ -1,5 +1,6 @@
 #include "tournament/zobrix_controller.h"
 
+#include "app/load_manager.h"
 #include "engine/log.h"
 #include "engine/world.h"
 #include "tournament/custom_data.h"
@@ -49,7 +50,4 @@ void ZobrixController::OnProgressionRoomEntered() {
 
 void ZobrixController::OnServiceWillExit() {}
 
-void ZobrixController::RequestScene(const std::string& name) {
-  // Straight to the engine until the game's scene loader exists.
-  if (engine::World* world = engine::World::Current()) world->LoadScene(name);
-}
+void ZobrixController::RequestScene(const std::string& name) { LoadManager::LoadScene(name, false); }
