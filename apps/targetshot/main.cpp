@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
   const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
   bool offscreen = driverChosen && std::string_view(std::getenv("SDL_VIDEODRIVER")) == "offscreen";
   if (!driverChosen && !sdl::DisplayAvailable()) {
-    std::printf("No display here (DISPLAY and WAYLAND_DISPLAY are unset): running the demo offscreen for a few seconds.\n");
+    std::printf("No display here (DISPLAY and WAYLAND_DISPLAY are unset): running the game offscreen for a few seconds.\n");
     std::fflush(stdout);
     offscreen = true;
   }

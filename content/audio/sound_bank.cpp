@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "audio/synth.h"
 
@@ -585,8 +586,20 @@ void RegisterSounds(engine::World& world) {
     world.resources().AddLoader<engine::AudioClip>(path, [path] { return SynthesiseClip(path); });
 }
 
-void WarmSounds(engine::World& world) {
-  for (const std::string& path : SoundPaths()) world.resources().Load<engine::AudioClip>(path);
+void WarmSounds() {
+  // Make the cache before the joiner below, so it is destroyed after the worker has finished.
+  SynthesiseClip("");
+  struct Worker {
+    std::thread thread;
+    ~Worker() {
+      if (thread.joinable()) thread.join();
+    }
+  };
+  static Worker worker;
+  if (worker.thread.joinable()) return;  // already warming or warm
+  worker.thread = std::thread([] {
+    for (const std::string& path : SoundPaths()) SynthesiseClip(path);
+  });
 }
 
 }  // namespace content

@@ -39,7 +39,9 @@ const std::vector<std::string>& SoundPaths();
 std::shared_ptr<engine::AudioClip> SynthesiseClip(const std::string& path);
 /// Registers every clip as an AudioClip resource of the world, built on its first load.
 void RegisterSounds(engine::World& world);
-/// Loads every registered clip now, so no later scene waits for synthesis.
-void WarmSounds(engine::World& world);
+/// Starts synthesising every clip on a background thread (once per process), so the first frame
+/// does not wait for it and no later scene does either; a load that asks for a clip still being
+/// made waits for that clip only. Synthesis touches no world, so it is safe off the main loop.
+void WarmSounds();
 
 }  // namespace content

@@ -49,7 +49,7 @@ void BuildBoot(World& w, const ShellOptions& options) {
   w.CreateObject("SaveManager")->AddComponent<SaveManager>();
   if (options.addToBoot) options.addToBoot(w);
   // At start-up, behind the loading screen, rather than as a hitch at the first scene change.
-  if (options.warmSounds) WarmSounds(w);
+  if (options.warmSounds) WarmSounds();
   w.CreateObject("InitController")->AddComponent<InitController>();
   w.CreateObject("LoadManager")->AddComponent<LoadManager>();
 

@@ -17,8 +17,8 @@ struct ShellOptions {
   /// Runs while the boot scene is built, after the saved-values facade exists: the place for the
   /// other objects that must live for the whole run (the progression record with its elements).
   std::function<void(engine::World&)> addToBoot;
-  /// Synthesise every clip while the boot scene is built (a running game wants this; tests that
-  /// never play sound can skip the work).
+  /// Start synthesising every clip in the background when the boot scene is built (a running
+  /// game wants this; tests that never play sound can skip the work).
   bool warmSounds = true;
 };
 

@@ -6,6 +6,9 @@
 #include <cstdlib>
 
 #include "engine/audio.h"
+#include "engine/haptics.h"
+#include "sdl/driver_pin.h"
+#include "sdl/haptics.h"
 #include "engine/log.h"
 #include "sdl/gl.h"
 #include "sdl/pointer.h"
@@ -105,6 +108,11 @@ Platform::Platform(engine::World& world, const WindowOptions& options) : world_(
     }
   }
 
+  // The device's vibrator, where it has one; without one every request is ignored.
+  world_.service<engine::Haptics>().SetBackend(std::make_unique<SdlHaptics>());
+  // After the drivers are up: keep them mapped so the leak checker can tell their memory from ours.
+  PinLoadedLibraries();
+
   g_platformAlive = true;
   previousDevice_ = world_.input().device();
   world_.input().SetDevice(&pointer_);
@@ -117,6 +125,7 @@ Platform::Platform(engine::World& world, const WindowOptions& options) : world_(
 Platform::~Platform() {
   if (world_.input().device() == &pointer_) world_.input().SetDevice(previousDevice_);
   if (mixer_ && mixer_->open()) world_.service<engine::AudioSystem>().SetBackend(nullptr);
+  world_.service<engine::Haptics>().SetBackend(nullptr);
   mixer_.reset();
   renderer_.reset();
   if (context_) SDL_GL_DeleteContext(context_);
