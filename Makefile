@@ -5,7 +5,8 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 PACKAGES   := build-essential cmake pkg-config libglm-dev libsqlite3-dev libgtest-dev libgmock-dev \
-              libbenchmark-dev libsdl2-dev libsdl2-mixer-dev libstb-dev fonts-dejavu-core
+              libbenchmark-dev libsdl2-dev libsdl2-mixer-dev libstb-dev fonts-dejavu-core \
+              libegl-mesa0 libgl1-mesa-dri
 
 .PHONY: run test bench deps build clean
 
