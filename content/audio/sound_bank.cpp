@@ -587,8 +587,10 @@ void RegisterSounds(engine::World& world) {
 }
 
 void WarmSounds() {
-  // Make the cache before the joiner below, so it is destroyed after the worker has finished.
+  // Make the cache and the list before the joiner below, so they are destroyed after the worker
+  // has finished.
   SynthesiseClip("");
+  SoundPaths();
   struct Worker {
     std::thread thread;
     ~Worker() {
