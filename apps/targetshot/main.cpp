@@ -6,6 +6,7 @@
 //   targetshot --screenshot FILE --frames N   render N frames (fixed 1/60 s steps), write a PNG, exit
 //   targetshot --headless               no window: fixed-step run that prints what happened
 //   targetshot --store PATH             the saved-values file
+//   targetshot --language DE            store the interface language (EN, RU, DE, ES) and start
 //   targetshot --tournament-seed N ...  local tournament service settings (see service_options.h)
 // Without a display (no DISPLAY / WAYLAND_DISPLAY, or no window could be opened) it says so and
 // runs the scene offscreen for a few seconds, leaving a screenshot next to the executable.
@@ -41,14 +42,16 @@ struct Options {
   bool fullscreen = false;
   double seconds = 0;
   std::string scene = content::kBootScene;
+  std::optional<int> language;  // stored "Language" to write before the game starts
 };
 
 void Usage() {
   std::puts(
       "usage: targetshot [--headless] [--screenshot FILE --frames N] [--width W --height H] [--fullscreen]\n"
-      "                  [--seconds S] [--scene NAME] [--store PATH] [--tournament-seed N]\n"
-      "                  [--tournament-fail-rate R] [--tournament-fail-next N] [--tournament-latency S]\n"
-      "                  [--tournament-store PATH]");
+      "                  [--seconds S] [--scene NAME] [--language EN|RU|DE|ES] [--store PATH]\n"
+      "                  [--tournament-seed N] [--tournament-fail-rate R] [--tournament-fail-next N]\n"
+      "                  [--tournament-latency S] "
+      "[--tournament-store PATH]");
 }
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -93,6 +96,16 @@ std::optional<Options> Parse(int argc, char** argv) {
       auto n = number("--seconds", 1);
       if (!n) return std::nullopt;
       o.seconds = static_cast<double>(*n);
+    } else if (a == "--language") {
+      const char* v = value("--language");
+      if (!v) return std::nullopt;
+      static constexpr std::string_view kCodes[] = {"EN", "RU", "DE", "ES"};  // stored as 0..3
+      for (int code = 0; code < 4; ++code)
+        if (kCodes[code] == v) o.language = code;
+      if (!o.language) {
+        std::fprintf(stderr, "--language wants EN, RU, DE or ES, not '%s'\n", v);
+        return std::nullopt;
+      }
     } else if (a == "--scene") {
       const char* v = value("--scene");
       if (!v) return std::nullopt;
@@ -128,6 +141,9 @@ std::unique_ptr<tournament_local::LocalTournamentService> PrepareWorld(engine::W
     return nullptr;
   }
   world.LoadSceneNow(o.scene);
+  // After the boot's first-run defaults, before any sound manager starts: the game has no language
+  // screen, and the sound manager applies the stored choice at every start.
+  if (o.language) world.store().SetInt("Language", *o.language);
   return service;
 }
 
