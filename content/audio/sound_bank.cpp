@@ -282,13 +282,8 @@ Buffer Click() {
 Buffer Tick() {
   Buffer b(0.06);
   AddFm(b, {0, 0.008f, 1250, 2.0f, 2.5f, 0.05f, 0.5f, {0.0005f, 0.02f, 0.0f, 0.025f}});
-  Note top;
-  top.length = 0.004f;
-  top.frequency = 2500;
-  top.wave = Wave::Triangle;
-  top.gain = 0.15f;
-  top.envelope = {0.0005f, 0.01f, 0.0f, 0.01f};
-  AddNote(b, top);
+  AddNote(b, {.length = 0.004f, .frequency = 2500, .gain = 0.15f, .wave = Wave::Triangle,
+              .envelope = {0.0005f, 0.01f, 0.0f, 0.01f}});
   return Finish(std::move(b), 0.6f);
 }
 
@@ -296,13 +291,8 @@ Buffer Shot() {
   Buffer b(1.1);
   AddNoise(b, {0, 0.004f, 0.9f, 6000, 0, 0.2f, {0.0005f, 0.02f, 0.0f, 0.02f}, 3});         // crack
   AddNoise(b, {0, 0.05f, 0.8f, 1800, 250, 0.15f, {0.001f, 0.25f, 0.0f, 0.35f}, 5});        // blast
-  Note thump;
-  thump.length = 0.05f;
-  thump.frequency = 120;
-  thump.glideTo = 45;
-  thump.gain = 0.8f;
-  thump.envelope = {0.001f, 0.18f, 0.0f, 0.2f};
-  AddNote(b, thump);
+  AddNote(b, {.length = 0.05f, .frequency = 120, .gain = 0.8f, .envelope = {0.001f, 0.18f, 0.0f, 0.2f},
+              .glideTo = 45});  // thump
   synth::Echo(b, 0.11f, 0.35f, 0.3f);  // the slap back from the range's far end
   return Finish(std::move(b), 0.95f);
 }
@@ -310,13 +300,8 @@ Buffer Shot() {
 Buffer BulletFly() {
   Buffer b(1.6);
   AddNoise(b, {0, 1.1f, 0.6f, 500, 2600, 0.6f, {0.35f, 0.5f, 0.8f, 0.4f}, 17});
-  Note hum;
-  hum.length = 1.1f;
-  hum.frequency = 180;
-  hum.glideTo = 260;
-  hum.gain = 0.06f;
-  hum.envelope = {0.3f, 0.5f, 0.8f, 0.4f};
-  AddNote(b, hum);
+  AddNote(b, {.length = 1.1f, .frequency = 180, .gain = 0.06f, .envelope = {0.3f, 0.5f, 0.8f, 0.4f},
+              .glideTo = 260});  // hum
   return Finish(std::move(b), 0.7f);
 }
 
@@ -343,13 +328,8 @@ Buffer Bullseye() {
 Buffer Miss() {
   Buffer b(0.7);
   AddNoise(b, {0, 0.08f, 0.7f, 420, 140, 0.2f, {0.002f, 0.3f, 0.0f, 0.3f}, 29});
-  Note thud;
-  thud.length = 0.1f;
-  thud.frequency = 300;
-  thud.glideTo = 90;
-  thud.gain = 0.45f;
-  thud.envelope = {0.002f, 0.2f, 0.0f, 0.2f};
-  AddNote(b, thud);
+  AddNote(b, {.length = 0.1f, .frequency = 300, .gain = 0.45f, .envelope = {0.002f, 0.2f, 0.0f, 0.2f},
+              .glideTo = 90});  // thud
   return Finish(std::move(b), 0.8f);
 }
 
@@ -365,13 +345,8 @@ Buffer Reload() {
 
 Buffer Zoom() {
   Buffer b(0.25);
-  Note rise;
-  rise.length = 0.12f;
-  rise.frequency = 500;
-  rise.glideTo = 900;
-  rise.gain = 0.4f;
-  rise.envelope = {0.01f, 0.1f, 0.5f, 0.08f};
-  AddNote(b, rise);
+  AddNote(b, {.length = 0.12f, .frequency = 500, .gain = 0.4f, .envelope = {0.01f, 0.1f, 0.5f, 0.08f},
+              .glideTo = 900});  // rise
   AddNoise(b, {0, 0.12f, 0.2f, 1500, 3000, 0.5f, {0.02f, 0.1f, 0.4f, 0.08f}, 41});
   return Finish(std::move(b), 0.5f);
 }
@@ -391,13 +366,8 @@ Buffer ReelSpin() {
 
 Buffer ReelStop() {
   Buffer b(0.4);
-  Note clunk;
-  clunk.length = 0.03f;
-  clunk.frequency = 220;
-  clunk.glideTo = 80;
-  clunk.gain = 0.6f;
-  clunk.envelope = {0.001f, 0.12f, 0.0f, 0.12f};
-  AddNote(b, clunk);
+  AddNote(b, {.length = 0.03f, .frequency = 220, .gain = 0.6f, .envelope = {0.001f, 0.12f, 0.0f, 0.12f},
+              .glideTo = 80});  // clunk
   AddNoise(b, {0, 0.01f, 0.5f, 900, 0, 0.3f, {0.0005f, 0.06f, 0.0f, 0.06f}, 47});
   AddFm(b, {0.01, 0.005f, 1400, 2.0f, 2, 0.1f, 0.3f, {0.0005f, 0.03f, 0.0f, 0.03f}});
   return Finish(std::move(b), 0.8f);

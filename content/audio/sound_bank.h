@@ -40,8 +40,9 @@ std::shared_ptr<engine::AudioClip> SynthesiseClip(const std::string& path);
 /// Registers every clip as an AudioClip resource of the world, built on its first load.
 void RegisterSounds(engine::World& world);
 /// Starts synthesising every clip on a background thread (once per process), so the first frame
-/// does not wait for it and no later scene does either; a load that asks for a clip still being
-/// made waits for that clip only. Synthesis touches no world, so it is safe off the main loop.
+/// does not wait for it and no later scene does either; a load meanwhile waits its turn behind
+/// the clip being made (the whole bank takes well under a second). Synthesis touches no world, so
+/// it is safe off the main loop.
 void WarmSounds();
 
 }  // namespace content

@@ -13,12 +13,11 @@ constexpr float kHeldProgress = 0.9f;
 void LoadManager::Awake() {
   toolkit::RegisterFirstCreated(Instance, this);
   sceneLoaded_ = world().sceneLoaded.Subscribe([this](const std::string& scene) { OnSceneLoaded(scene); });
-  listening_ = true;
 }
 
 void LoadManager::OnDestroy() {
-  if (listening_) world().sceneLoaded.Unsubscribe(sceneLoaded_);
-  listening_ = false;
+  if (sceneLoaded_ != 0) world().sceneLoaded.Unsubscribe(sceneLoaded_);
+  sceneLoaded_ = 0;
 }
 
 void LoadManager::LoadScene(const std::string& loadingSceneName, bool async) {
@@ -52,14 +51,8 @@ engine::Sequence LoadManager::SyncSequence(std::string name) {
 engine::Sequence LoadManager::AsyncSequence(std::string name) {
   _asyncLoad = world().LoadSceneAsync(name);
   _asyncLoad->allowSceneActivation = false;
-  while (_asyncLoad && _asyncLoad->progress < kHeldProgress) {
-    if (_asyncLoad->isDone) {
-      // The engine dropped the load: nothing will ever arrive.
-      _asyncLoader = {};
-      co_return;
-    }
-    co_await engine::WaitSeconds(kPollInterval);
-  }
+  // Request has checked the scene exists, so the engine keeps this load until it is activated.
+  while (_asyncLoad && _asyncLoad->progress < kHeldProgress) co_await engine::WaitSeconds(kPollInterval);
   co_await engine::WaitSeconds(kActivationDelay);
   Load(name, true);
 }

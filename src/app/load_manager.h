@@ -43,6 +43,5 @@ class LoadManager : public engine::Component {
   std::shared_ptr<engine::AsyncSceneLoad> _asyncLoad;
   engine::SequenceHandle _asyncLoader;
   engine::SequenceHandle _loader;
-  engine::ListenerId sceneLoaded_ = 0;
-  bool listening_ = false;
+  engine::ListenerId sceneLoaded_ = 0;  // 0 while not listening
 };

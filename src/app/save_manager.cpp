@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/store.h"
 #include "engine/world.h"
+#include "toolkit/component_singleton.h"
 
 namespace {
 
@@ -30,11 +31,10 @@ int32_t SaveManager::Load(const std::string& parameterID) {
 }
 
 void SaveManager::Awake() {
-  if (Instance && Instance.get() != this) {
+  if (!toolkit::RegisterFirstCreated(Instance, this)) {
     world().Destroy(&gameObject());
     return;
   }
-  Instance = this;
 
   engine::DeviceSettings& device = world().device();
   device.neverSleep = true;

@@ -15,11 +15,6 @@ std::optional<std::string>* Slot(LocalizeInfo& info, std::string_view code) {
   return nullptr;
 }
 
-bool InRange(LanguageInfo language) {
-  const int value = static_cast<int>(language);
-  return value >= static_cast<int>(LanguageInfo::EN) && value <= static_cast<int>(LanguageInfo::ES);
-}
-
 }  // namespace
 
 const std::optional<std::string>* LocalizeInfo::Get(LanguageInfo language) const {
@@ -73,10 +68,10 @@ std::optional<std::vector<LocalizeInfo>> ParseLocalization(std::string_view tabl
 }
 
 std::string TranslateText(const std::vector<LocalizeInfo>& entries, LanguageInfo language, std::string text) {
-  if (!InRange(language)) return text;
   for (const LocalizeInfo& entry : entries) {
-    const std::optional<std::string>& wanted = *entry.Get(language);
-    const std::string target = wanted ? *wanted : std::string();
+    const std::optional<std::string>* wanted = entry.Get(language);
+    if (!wanted) return text;  // a language outside EN..ES
+    const std::string target = wanted->value_or(std::string());
     if (text != target && entry.Holds(text)) text = target;
   }
   return text;

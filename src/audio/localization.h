@@ -19,7 +19,8 @@ struct LocalizeInfo {
   std::optional<std::string> DE;
   std::optional<std::string> ES;
 
-  /// The text of a language; nullopt for a language outside EN..ES too.
+  /// The text slot of a language (nullopt inside when the entry lacks it); null for a language
+  /// outside EN..ES.
   const std::optional<std::string>* Get(LanguageInfo language) const;
   /// Whether any of the four texts equals text exactly.
   bool Holds(std::string_view text) const;

@@ -134,7 +134,6 @@ void SoundManager::PlayMusic(std::shared_ptr<engine::AudioClip> clip) {
   SoundManager* self = Live();
   if (!self) return;
   self->StopSequence(self->music_);
-  self->music_ = {};
   self->music_ = self->StartSequence(self->MusicSequence(std::move(clip)));
 }
 

@@ -21,6 +21,9 @@ void Vok_AudioManager::Play(const std::string& name, bool isMusic, bool isOnlyOn
   Play(std::move(clip), isMusic, isOnlyOne, 0);
 }
 
+namespace {
+
+// Vok_PlayAudio and GUI_ButtonPlaySound play through the scene's façade, which must exist.
 void PlayThroughFacade(const std::shared_ptr<engine::AudioClip>& clip, const char* caller) {
   Vok_AudioManager* facade = Vok_AudioManager::Instance.get();
   if (!facade) {
@@ -29,6 +32,8 @@ void PlayThroughFacade(const std::shared_ptr<engine::AudioClip>& clip, const cha
   }
   facade->Play(clip, false, false, 0);
 }
+
+}  // namespace
 
 void Vok_PlayAudio::Play() { PlayThroughFacade(audioClip, "Vok_PlayAudio"); }
 

@@ -57,6 +57,3 @@ class GUI_ButtonPlaySound : public engine::Component {
   engine::Ref<engine::ui::Button> button_;
   engine::ListenerId listener_ = 0;
 };
-
-/// Plays the façade's clip; shared by the two components above.
-void PlayThroughFacade(const std::shared_ptr<engine::AudioClip>& clip, const char* caller);

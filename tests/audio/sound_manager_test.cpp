@@ -39,6 +39,15 @@ struct SoundTest : ::testing::Test {
     world.Step(kFrame);
     return *SoundManager::Instance;
   }
+  /// Start() with an ambience controller whose one short clip comes every [minDelay, maxDelay] s.
+  void StartWithAmbience(float minDelay, float maxDelay) {
+    Start([minDelay, maxDelay](World& w) {
+      auto* random = w.CreateObject("Ambience")->AddComponent<RandomSoundsController>();
+      random->Sounds = {Tone("Bird", 0.05f)};
+      random->MinSoundDelay = minDelay;
+      random->MaxSoundDelay = maxDelay;
+    });
+  }
   void StepSeconds(double seconds) {
     const double end = world.time().time + seconds;
     while (world.time().time + 1e-9 < end) world.Step(kFrame);
@@ -92,13 +101,7 @@ TEST_F(SoundTest, TheStoredSwitchesAreAppliedAtStart) {
 }
 
 TEST_F(SoundTest, TheMusicSwitchMutesMusicAndStopsNewAmbienceWhileEffectsPlayOn) {
-  auto ambience = Tone("Bird", 0.05f);
-  Start([ambience](World& w) {
-    auto* random = w.CreateObject("Ambience")->AddComponent<RandomSoundsController>();
-    random->Sounds = {ambience};
-    random->MinSoundDelay = 0.2f;
-    random->MaxSoundDelay = 0.2f;
-  });
+  StartWithAmbience(0.2f, 0.2f);
   RandomSoundsController::GameStarted = [] { return true; };
   RandomSoundsController::Instance->StartPlaying();
   StepSeconds(1.05);
@@ -135,13 +138,7 @@ TEST_F(SoundTest, TheSoundSwitchMutesEnvironmentAndPlayerButNotAmbience) {
 }
 
 TEST_F(SoundTest, AmbienceNeedsARunningMatchAndAnUnpausedClock) {
-  auto ambience = Tone("Bird", 0.05f);
-  Start([ambience](World& w) {
-    auto* random = w.CreateObject("Ambience")->AddComponent<RandomSoundsController>();
-    random->Sounds = {ambience};
-    random->MinSoundDelay = 0.1f;
-    random->MaxSoundDelay = 0.3f;
-  });
+  StartWithAmbience(0.1f, 0.3f);
   RandomSoundsController::Instance->StartPlaying();
   StepSeconds(1);
   EXPECT_EQ(PlaysOn("Environment2Source"), 0);  // no referee: no match
