@@ -45,12 +45,6 @@ class TweenDriver final : public Component {
 
 }  // namespace detail
 
-namespace {
-// Durations are floats and the clock a sum of many double steps: judging the end at float precision
-// keeps a tween that is due "now" (0.3f * 0.5f after nine 1/60 s frames) from slipping a frame.
-bool Reached(double run, float duration) { return static_cast<float>(run) >= duration; }
-}  // namespace
-
 float Eased(Ease ease, float t) {
   t = math::Clamp01(t);
   switch (ease) {
@@ -149,7 +143,7 @@ void TweenService::Advance(World& world) {
     }
     if (state->madeInFrame == frame && world.inFrame()) continue;  // made during this frame
     const double run = now - state->startClock;
-    if (Reached(run, state->duration)) {
+    if (DurationReached(run, state->duration)) {
       state->Finish();
       continue;
     }

@@ -1,10 +1,7 @@
 #pragma once
 // Fades its object: the alpha of its interface graphic and mesh renderer material (colour kept),
 // and the factor of its GUI_Alpha group.
-#include "engine/ref.h"
-#include "engine/render.h"
-#include "engine/ui/graphics.h"
-#include "toolkit/gui_alpha.h"
+#include "toolkit/vok_tween.h"
 #include "toolkit/vok_tween_base.h"
 
 class Vok_AlphaTween : public Vok_TweenBase {
@@ -19,7 +16,5 @@ class Vok_AlphaTween : public Vok_TweenBase {
   void Apply(float e) override;
 
  private:
-  engine::Ref<engine::ui::Graphic> _graphic;
-  engine::Ref<engine::MeshRenderer> _meshRenderer;
-  engine::Ref<GUI_Alpha> _guiAlpha;
+  toolkit::ColorTargets _targets;
 };

@@ -1,9 +1,7 @@
 #pragma once
 // Colours its object's interface graphic and mesh renderer material between two colours.
 #include "engine/math.h"
-#include "engine/ref.h"
-#include "engine/render.h"
-#include "engine/ui/graphics.h"
+#include "toolkit/vok_tween.h"
 #include "toolkit/vok_tween_base.h"
 
 class Vok_ColorTween : public Vok_TweenBase {
@@ -18,6 +16,5 @@ class Vok_ColorTween : public Vok_TweenBase {
   void Apply(float e) override;
 
  private:
-  engine::Ref<engine::ui::Graphic> _graphic;
-  engine::Ref<engine::MeshRenderer> _meshRenderer;
+  toolkit::ColorTargets _targets;
 };

@@ -7,15 +7,35 @@ engine::Color LerpColorUnclamped(engine::Color from, engine::Color to, float e) 
           from.a + (to.a - from.a) * e};
 }
 
-void WriteColor(engine::ui::Graphic* graphic, engine::MeshRenderer* renderer, engine::Color color) {
-  if (graphic) graphic->color = color;
-  if (renderer && renderer->sharedMaterial) renderer->material().color = color;
+void WritePosition(engine::Transform& t, engine::Vec3 position, bool local) {
+  if (local)
+    t.SetLocalPosition(position);
+  else
+    t.SetPosition(position);
 }
 
-void WriteAlpha(engine::ui::Graphic* graphic, engine::MeshRenderer* renderer, GUI_Alpha* group, float alpha) {
-  if (graphic) graphic->color.a = alpha;
-  if (renderer && renderer->sharedMaterial) renderer->material().color.a = alpha;
-  if (group) group->SetAlpha(alpha);
+void WriteEulerAngles(engine::Transform& t, engine::Vec3 degrees, bool local) {
+  if (local)
+    t.SetLocalEulerAngles(degrees);
+  else
+    t.SetEulerAngles(degrees);
+}
+
+void ColorTargets::Find(engine::GameObject& go) {
+  graphic = go.GetComponent<engine::ui::Graphic>();
+  meshRenderer = go.GetComponent<engine::MeshRenderer>();
+  guiAlpha = go.GetComponent<GUI_Alpha>();
+}
+
+void ColorTargets::WriteColor(engine::Color color) const {
+  if (engine::ui::Graphic* g = graphic.get()) g->color = color;
+  if (engine::MeshRenderer* r = meshRenderer.get(); r && r->sharedMaterial) r->material().color = color;
+}
+
+void ColorTargets::WriteAlpha(float alpha) const {
+  if (engine::ui::Graphic* g = graphic.get()) g->color.a = alpha;
+  if (engine::MeshRenderer* r = meshRenderer.get(); r && r->sharedMaterial) r->material().color.a = alpha;
+  if (GUI_Alpha* group = guiAlpha.get()) group->SetAlpha(alpha);
 }
 
 }  // namespace toolkit
@@ -25,11 +45,7 @@ void Vok_Tween::Init(engine::GameObject& obj) {
   engine::GameObject& target = *_tweenObject;
   switch (_tweenType) {
     case Vok_TweenType::ColorTween:
-    case Vok_TweenType::AlphaTween:
-      _graphic = target.GetComponent<engine::ui::Graphic>();
-      _meshRenderer = target.GetComponent<engine::MeshRenderer>();
-      _guiAlpha = target.GetComponent<GUI_Alpha>();
-      break;
+    case Vok_TweenType::AlphaTween: _colorTargets.Find(target); break;
     case Vok_TweenType::FieldOfViewTween: _camera = target.GetComponent<engine::Camera>(); break;
     case Vok_TweenType::BezierCurve:
       if (!_bezierCurve) _bezierCurve = target.GetComponent<Vok_BezierCurve>();
@@ -49,29 +65,18 @@ void Vok_Tween::Apply(float u) {
   engine::Transform& t = go->transform();
   const float e = _curve.Evaluate(u);
   switch (_tweenType) {
-    case Vok_TweenType::PositionTween: {
-      const engine::Vec3 p = engine::math::LerpUnclamped(_fromVector, _toVector, e);
-      if (_isLocal)
-        t.SetLocalPosition(p);
-      else
-        t.SetPosition(p);
+    case Vok_TweenType::PositionTween:
+      toolkit::WritePosition(t, engine::math::LerpUnclamped(_fromVector, _toVector, e), _isLocal);
       break;
-    }
-    case Vok_TweenType::RotateTween: {
-      const engine::Vec3 angles = engine::math::LerpUnclamped(_fromVector, _toVector, e);
-      if (_isLocal)
-        t.SetLocalEulerAngles(angles);
-      else
-        t.SetEulerAngles(angles);
+    case Vok_TweenType::RotateTween:
+      toolkit::WriteEulerAngles(t, engine::math::LerpUnclamped(_fromVector, _toVector, e), _isLocal);
       break;
-    }
     case Vok_TweenType::ScaleTween: t.SetLocalScale(engine::math::LerpUnclamped(_fromVector, _toVector, e)); break;
     case Vok_TweenType::ColorTween:
-      toolkit::WriteColor(_graphic.get(), _meshRenderer.get(), toolkit::LerpColorUnclamped(_fromColor, _toColor, e));
+      _colorTargets.WriteColor(toolkit::LerpColorUnclamped(_fromColor, _toColor, e));
       break;
     case Vok_TweenType::AlphaTween:
-      toolkit::WriteAlpha(_graphic.get(), _meshRenderer.get(), _guiAlpha.get(),
-                          engine::math::LerpUnclamped(_fromFloat, _toFloat, e));
+      _colorTargets.WriteAlpha(engine::math::LerpUnclamped(_fromFloat, _toFloat, e));
       break;
     case Vok_TweenType::FieldOfViewTween:
       if (engine::Camera* camera = _camera.get()) camera->fieldOfView = engine::math::LerpUnclamped(_fromFloat, _toFloat, e);

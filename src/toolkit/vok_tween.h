@@ -11,6 +11,31 @@
 #include "toolkit/vok_bezier_curve.h"
 #include "toolkit/vok_ease_curve.h"
 
+namespace toolkit {
+
+/// What colour and alpha tweens write to on one object, looked up once.
+struct ColorTargets {
+  engine::Ref<engine::ui::Graphic> graphic;
+  engine::Ref<engine::MeshRenderer> meshRenderer;
+  engine::Ref<GUI_Alpha> guiAlpha;
+
+  /// Looks up the graphic, mesh renderer and GUI_Alpha on go.
+  void Find(engine::GameObject& go);
+  /// Colour into the graphic and into the mesh renderer's own material (when it has one).
+  void WriteColor(engine::Color color) const;
+  /// Alpha channel only (RGB kept) into the graphic and the material; the GUI_Alpha group's factor.
+  void WriteAlpha(float alpha) const;
+};
+
+/// Position, or Euler angles in degrees: in parent space when local is set, else in world space.
+void WritePosition(engine::Transform& t, engine::Vec3 position, bool local);
+void WriteEulerAngles(engine::Transform& t, engine::Vec3 degrees, bool local);
+
+/// Channel-wise from + (to - from) x e, not clamped.
+engine::Color LerpColorUnclamped(engine::Color from, engine::Color to, float e);
+
+}  // namespace toolkit
+
 enum class Vok_TweenType {
   PositionTween = 0,
   RotateTween = 1,
@@ -54,21 +79,7 @@ struct Vok_Tween {
   float LocalTime(float v) const;
 
   // Targets cached by Init from the animated object (a Bezier curve set in the scene is kept).
-  engine::Ref<engine::ui::Graphic> _graphic;
-  engine::Ref<engine::MeshRenderer> _meshRenderer;
-  engine::Ref<GUI_Alpha> _guiAlpha;
+  toolkit::ColorTargets _colorTargets;
   engine::Ref<engine::Camera> _camera;
   engine::Ref<Vok_BezierCurve> _bezierCurve;
 };
-
-namespace toolkit {
-
-/// Colour into an interface graphic and into a mesh renderer's own material (when it has one).
-void WriteColor(engine::ui::Graphic* graphic, engine::MeshRenderer* renderer, engine::Color color);
-/// Alpha channel only (RGB kept) into a graphic and a mesh renderer's material; the factor of a
-/// GUI_Alpha group.
-void WriteAlpha(engine::ui::Graphic* graphic, engine::MeshRenderer* renderer, GUI_Alpha* group, float alpha);
-/// Channel-wise from + (to - from) x e, not clamped.
-engine::Color LerpColorUnclamped(engine::Color from, engine::Color to, float e);
-
-}  // namespace toolkit

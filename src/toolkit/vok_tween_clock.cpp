@@ -2,13 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/tween.h"
 #include "engine/world.h"
-
-namespace {
-// animationTime is a float and the clock a sum of many double steps: judging the end of a pass at
-// float precision keeps a pass that is due "now" (1.5 s after ninety 1/60 s frames) on its frame.
-bool Reached(double run, float duration) { return static_cast<float>(run) >= duration; }
-}  // namespace
 
 double Vok_TweenClock::clock() const {
   const engine::Time& time = world().time();
@@ -54,7 +49,7 @@ float Vok_TweenClock::currentTimeValue() {
   if (!_isPlaying) return 0;
   const double run = clock() - playTimeNote;
   const double duration = animationTime;
-  const bool ended = animationTime <= 0 || Reached(run, animationTime);
+  const bool ended = animationTime <= 0 || engine::DurationReached(run, animationTime);
   const double t = ended ? 1.0 : run / duration;
   double value = isPing ? t : 1.0 - t;
   if (ended) StopPlay();

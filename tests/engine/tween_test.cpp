@@ -25,6 +25,13 @@ void ExpectVec(Vec3 actual, Vec3 expected, float tol = kTol) {
   EXPECT_NEAR(actual.z, expected.z, tol);
 }
 
+/// A world with one object whose scale the tests drive.
+class ScaleTween : public ::testing::Test {
+ protected:
+  World world;
+  engine::GameObject* go = world.CreateObject("box");
+};
+
 }  // namespace
 
 TEST(Ease, EveryShapeStartsAtZeroAndEndsAtOne) {
@@ -39,9 +46,7 @@ TEST(Ease, EveryShapeStartsAtZeroAndEndsAtOne) {
   EXPECT_NEAR(engine::Eased(engine::Ease::InOutQuad, 0.25f), 0.125f, kTol);
 }
 
-TEST(ScaleTween, FollowsTheDefaultEasingOnGameTimeAndCallsBackOnce) {
-  World world;
-  engine::GameObject* go = world.CreateObject("box");
+TEST_F(ScaleTween, FollowsTheDefaultEasingOnGameTimeAndCallsBackOnce) {
   int calls = 0;
   Tweener t = engine::ScaleTo(go->transform(), Vec3(3), 1.0f).OnComplete([&] { ++calls; });
 
@@ -63,18 +68,14 @@ TEST(ScaleTween, FollowsTheDefaultEasingOnGameTimeAndCallsBackOnce) {
   EXPECT_EQ(calls, 1);
 }
 
-TEST(ScaleTween, TimeScaleZeroFreezesIt) {
-  World world;
-  engine::GameObject* go = world.CreateObject("box");
+TEST_F(ScaleTween, TimeScaleZeroFreezesIt) {
   engine::ScaleTo(go->transform(), Vec3(2), 0.5f);
   world.SetTimeScale(0);
   StepFor(world, 1.0);
   ExpectVec(go->transform().localScale(), Vec3(1), 0);
 }
 
-TEST(ScaleTween, CompleteJumpsToTheEndAndKillStopsWithoutCallback) {
-  World world;
-  engine::GameObject* go = world.CreateObject("box");
+TEST_F(ScaleTween, CompleteJumpsToTheEndAndKillStopsWithoutCallback) {
   int completed = 0;
   Tweener grow = engine::ScaleTo(go->transform(), Vec3(1.1f), 0.25f).OnComplete([&] { ++completed; });
   StepFor(world, 0.05);
@@ -98,9 +99,7 @@ TEST(ScaleTween, CompleteJumpsToTheEndAndKillStopsWithoutCallback) {
   EXPECT_EQ(world.service<engine::TweenService>().activeCount(), 0);
 }
 
-TEST(ScaleTween, ACallbackMayStartTheNextTweenOnTheSameObject) {
-  World world;
-  engine::GameObject* go = world.CreateObject("box");
+TEST_F(ScaleTween, ACallbackMayStartTheNextTweenOnTheSameObject) {
   int legs = 0;
   std::function<void()> leg = [&] {
     ++legs;
@@ -117,9 +116,7 @@ TEST(ScaleTween, ACallbackMayStartTheNextTweenOnTheSameObject) {
   ExpectVec(go->transform().localScale(), Vec3(1), 0);
 }
 
-TEST(ScaleTween, DestroyedTargetIsDroppedWithoutCallback) {
-  World world;
-  engine::GameObject* go = world.CreateObject("box");
+TEST_F(ScaleTween, DestroyedTargetIsDroppedWithoutCallback) {
   bool called = false;
   Tweener t = engine::ScaleTo(go->transform(), Vec3(2), 0.2f).OnComplete([&] { called = true; });
   world.Step(kFrame);
@@ -131,10 +128,8 @@ TEST(ScaleTween, DestroyedTargetIsDroppedWithoutCallback) {
   EXPECT_FALSE(called);
 }
 
-TEST(ScaleTween, KeepsRunningOnAnInactiveObjectAndAcrossSceneLoads) {
-  World world;
+TEST_F(ScaleTween, KeepsRunningOnAnInactiveObjectAndAcrossSceneLoads) {
   world.RegisterScene("Next", [](World&) {});
-  engine::GameObject* go = world.CreateObject("box");
   go->DontDestroyOnLoad();
   engine::ScaleTo(go->transform(), Vec3(2), 0.5f);
   go->SetActive(false);

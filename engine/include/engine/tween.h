@@ -42,6 +42,10 @@ enum class Ease { Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCu
 inline constexpr Ease kDefaultEase = Ease::OutQuad;
 /// The eased fraction for t; t is clamped to [0, 1] first.
 float Eased(Ease ease, float t);
+/// True once run seconds of clock have reached a float duration. Durations are floats and the clock
+/// a sum of many double steps: judging at float precision keeps a tween that is due "now" (0.3f * 0.5f
+/// after nine 1/60 s frames, 1.5 s after ninety) from slipping a frame. Shared by every tween player.
+inline bool DurationReached(double run, float duration) { return static_cast<float>(run) >= duration; }
 
 namespace detail {
 struct TweenState;
