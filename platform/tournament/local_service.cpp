@@ -154,17 +154,10 @@ void LocalTournamentService::ReportFinalScore(int score) {
 
 void LocalTournamentService::SubmitScore(int score, tournament::SuccessCallback onSuccess,
                                          tournament::FailureCallback onFailure) {
-  if (NextRequestFails()) {
-    Post([onFailure = std::move(onFailure)] {
-      if (onFailure) onFailure(kInjectedFailure);
-    });
-    return;
-  }
+  if (NextRequestFails()) return PostFailure(std::move(onFailure), kInjectedFailure);
   // A second submission of a match already taken (the game submits again when it quits) is accepted.
   RecordResult(score);
-  Post([onSuccess = std::move(onSuccess)] {
-    if (onSuccess) onSuccess();
-  });
+  PostSuccess(std::move(onSuccess));
 }
 
 // ---------------------------------------------------------------- progression
@@ -172,12 +165,7 @@ void LocalTournamentService::SubmitScore(int score, tournament::SuccessCallback 
 void LocalTournamentService::ReadProgression(const std::string& nameSpace, const std::vector<std::string>& keys,
                                              tournament::ReadCallback onSuccess,
                                              tournament::FailureCallback onFailure) {
-  if (NextRequestFails()) {
-    Post([onFailure = std::move(onFailure)] {
-      if (onFailure) onFailure(kInjectedFailure);
-    });
-    return;
-  }
+  if (NextRequestFails()) return PostFailure(std::move(onFailure), kInjectedFailure);
   tournament::ProgressionData data;
   for (const std::string& key : keys)
     if (std::optional<std::string> value = store_->Get(nameSpace, key))
@@ -191,23 +179,12 @@ void LocalTournamentService::WriteProgression(const std::string& nameSpace,
                                               const tournament::ProgressionUpdates& updates,
                                               tournament::SuccessCallback onSuccess,
                                               tournament::FailureCallback onFailure) {
-  bool ok = !NextRequestFails();
-  const char* reason = kInjectedFailure;
-  if (ok) {
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (const auto& [key, value] : updates) entries.emplace_back(key, std::to_string(value));
-    ok = store_->PutAll(nameSpace, entries);
-    reason = "the progression store could not be written";
-  }
-  if (!ok) {
-    Post([onFailure = std::move(onFailure), reason] {
-      if (onFailure) onFailure(reason);
-    });
-    return;
-  }
-  Post([onSuccess = std::move(onSuccess)] {
-    if (onSuccess) onSuccess();
-  });
+  if (NextRequestFails()) return PostFailure(std::move(onFailure), kInjectedFailure);
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto& [key, value] : updates) entries.emplace_back(key, std::to_string(value));
+  if (!store_->PutAll(nameSpace, entries))
+    return PostFailure(std::move(onFailure), "the progression store could not be written");
+  PostSuccess(std::move(onSuccess));
 }
 
 // ---------------------------------------------------------------- lobby actions
@@ -265,6 +242,18 @@ std::optional<int32_t> LocalTournamentService::BestScore(const std::string& tour
 void LocalTournamentService::Post(std::function<void()> deliver) {
   const engine::Time& time = world_.time();
   queue_.push_back({time.frameCount, time.realtime + options_.latencySeconds, std::move(deliver)});
+}
+
+void LocalTournamentService::PostSuccess(tournament::SuccessCallback onSuccess) {
+  Post([onSuccess = std::move(onSuccess)] {
+    if (onSuccess) onSuccess();
+  });
+}
+
+void LocalTournamentService::PostFailure(tournament::FailureCallback onFailure, const char* reason) {
+  Post([onFailure = std::move(onFailure), reason] {
+    if (onFailure) onFailure(reason);
+  });
 }
 
 bool LocalTournamentService::NextRequestFails() {

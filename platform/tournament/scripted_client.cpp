@@ -12,56 +12,32 @@ std::string Number(float value) {
   return text;
 }
 
-template <class T>
-bool TakeOldest(std::deque<T>& queue, T& out) {
+// Takes the oldest request off its queue before notifying, so a notification that asks again
+// queues a fresh request rather than resolving itself.
+template <class Request, class Callback, class... Args>
+bool ResolveOldest(std::deque<Request>& queue, Callback Request::*notification, const Args&... args) {
   if (queue.empty()) return false;
-  out = std::move(queue.front());
+  const Request request = std::move(queue.front());
   queue.pop_front();
+  if (const Callback& notify = request.*notification) notify(args...);
   return true;
 }
 
 }  // namespace
 
 bool ScriptedTournamentClient::SucceedRead(const tournament::ProgressionData& data) {
-  Read read;
-  if (!TakeOldest(reads, read)) return false;
-  if (read.onSuccess) read.onSuccess(data);
-  return true;
+  return ResolveOldest(reads, &Read::onSuccess, data);
 }
-
 bool ScriptedTournamentClient::FailRead(const std::string& reason) {
-  Read read;
-  if (!TakeOldest(reads, read)) return false;
-  if (read.onFailure) read.onFailure(reason);
-  return true;
+  return ResolveOldest(reads, &Read::onFailure, reason);
 }
-
-bool ScriptedTournamentClient::SucceedWrite() {
-  Write write;
-  if (!TakeOldest(writes, write)) return false;
-  if (write.onSuccess) write.onSuccess();
-  return true;
-}
-
+bool ScriptedTournamentClient::SucceedWrite() { return ResolveOldest(writes, &Write::onSuccess); }
 bool ScriptedTournamentClient::FailWrite(const std::string& reason) {
-  Write write;
-  if (!TakeOldest(writes, write)) return false;
-  if (write.onFailure) write.onFailure(reason);
-  return true;
+  return ResolveOldest(writes, &Write::onFailure, reason);
 }
-
-bool ScriptedTournamentClient::SucceedSubmit() {
-  Submit submit;
-  if (!TakeOldest(submits, submit)) return false;
-  if (submit.onSuccess) submit.onSuccess();
-  return true;
-}
-
+bool ScriptedTournamentClient::SucceedSubmit() { return ResolveOldest(submits, &Submit::onSuccess); }
 bool ScriptedTournamentClient::FailSubmit(const std::string& reason) {
-  Submit submit;
-  if (!TakeOldest(submits, submit)) return false;
-  if (submit.onFailure) submit.onFailure(reason);
-  return true;
+  return ResolveOldest(submits, &Submit::onFailure, reason);
 }
 
 size_t ScriptedTournamentClient::CallCount(const std::string& prefix) const {

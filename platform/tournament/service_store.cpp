@@ -94,7 +94,6 @@ bool ServiceStore::Prepare(std::string* error) {
       {&put_,
        "INSERT INTO progression (namespace, key, value) VALUES (?1, ?2, ?3) "
        "ON CONFLICT (namespace, key) DO UPDATE SET value = excluded.value"},
-      {&entries_, "SELECT key, value FROM progression WHERE namespace = ?1 ORDER BY rowid"},
       {&addResult_, "INSERT INTO results (tournament, seed, level, score) VALUES (?1, ?2, ?3, ?4)"},
       {&recent_, "SELECT tournament, seed, level, score FROM results ORDER BY id DESC LIMIT ?1"},
       {&best_, "SELECT MAX(score) FROM results WHERE tournament = ?1"},
@@ -112,7 +111,7 @@ bool ServiceStore::Prepare(std::string* error) {
 }
 
 ServiceStore::~ServiceStore() {
-  for (sqlite3_stmt* statement : {get_, put_, entries_, addResult_, recent_, best_, begin_, commit_, rollback_}) sqlite3_finalize(statement);
+  for (sqlite3_stmt* statement : {get_, put_, addResult_, recent_, best_, begin_, commit_, rollback_}) sqlite3_finalize(statement);
   sqlite3_close(db_);
 }
 
@@ -157,14 +156,6 @@ bool ServiceStore::PutAll(std::string_view nameSpace,
     sqlite3_step(*undo);
   }
   return false;
-}
-
-std::vector<std::pair<std::string, std::string>> ServiceStore::Entries(std::string_view nameSpace) const {
-  std::vector<std::pair<std::string, std::string>> out;
-  Use use(entries_);
-  BindText(*use, 1, nameSpace);
-  while (sqlite3_step(*use) == SQLITE_ROW) out.emplace_back(ColumnText(*use, 0), ColumnText(*use, 1));
-  return out;
 }
 
 bool ServiceStore::AddResult(const MatchResult& result) {

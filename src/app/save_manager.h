@@ -30,7 +30,6 @@ class SaveManager : public engine::Component {
 
   /// The progression record that Save feeds (not owned; nullptr for none).
   static void SetProgressionHook(ProgressionHook* hook) { progressionHook_ = hook; }
-  static ProgressionHook* progressionHook() { return progressionHook_; }
 
  protected:
   void Awake() override;

@@ -36,7 +36,7 @@ void ZobrixController::OnMatchWillBegin(const tournament::MatchInfo& info) {
   const auto level = info.gameParameters.find("level");
   if (level == info.gameParameters.end())
     engine::Log::Error("Tournament match information has no \"level\" parameter");
-  else if (!tournament::LevelOf(info))
+  else if (!tournament::ParseDecimalInt32(level->second))
     engine::Log::Error("Tournament match \"level\" is not a decimal integer: \"" + level->second + "\"");
 
   WriteFromServer();

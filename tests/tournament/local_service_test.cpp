@@ -95,6 +95,16 @@ struct LocalServiceTest : ::testing::Test {
     service.reset();
     SaveManager::SetProgressionHook(nullptr);
   }
+
+  /// The game's progression record, holding one element.
+  CustomData* AddRecord(const std::string& name, int32_t target) {
+    CustomData* record = world.CreateObject("Progression")->AddComponent<CustomData>();
+    ProgressionElement element;
+    element._name = name;
+    element._targetValue = target;
+    record->_progressionElements = {element};
+    return record;
+  }
 };
 
 /// Reads one key and notes when and how the answer came.
@@ -289,11 +299,7 @@ TEST_F(LocalServiceTest, AThousandFailedReadsThenASuccessDeliverTheValueOnAFlatS
     int depth_ = 0;
   };
 
-  CustomData* record = world.CreateObject("Progression")->AddComponent<CustomData>();
-  ProgressionElement element;
-  element._name = "Shoot_Target";
-  element._targetValue = 100;
-  record->_progressionElements = {element};
+  CustomData* record = AddRecord("Shoot_Target", 100);
   service->store().Put("PlayerData", "Shoot_Target", "12");
   service->FailNextRequests(1000);
   DepthProbe probe(*service);
@@ -456,11 +462,7 @@ TEST_F(LocalServiceTest, TheServiceSurvivesSceneLoads) {
 
 TEST_F(LocalServiceTest, AMatchEnteredFromTheLobbyLoadsGameAndProgressionRoundTrips) {
   world.RegisterScene("Game", [](World& w) { w.CreateObject("GameRoot"); });
-  CustomData* record = world.CreateObject("Progression")->AddComponent<CustomData>();
-  ProgressionElement shots;
-  shots._name = "Shoot_Target";
-  shots._targetValue = 50;
-  record->_progressionElements = {shots};
+  CustomData* record = AddRecord("Shoot_Target", 50);
   service->store().Put("PlayerData", "Shoot_Target", "20");
   tournament::ScopedCurrentClient current(service.get());
 

@@ -129,7 +129,6 @@ class LocalTournamentService final : public tournament::TournamentClient {
   /// 0..1.
   void SetFailureRate(double rate) { options_.failRate = rate; }
   void SetLatency(double seconds) { options_.latencySeconds = seconds; }
-  size_t pendingNotifications() const { return queue_.size(); }
   /// Requests carried out so far (reads, writes, submissions), failed ones included.
   uint64_t requestCount() const { return requestCount_; }
 
@@ -149,6 +148,9 @@ class LocalTournamentService final : public tournament::TournamentClient {
   };
 
   void Post(std::function<void()> deliver);
+  void PostSuccess(tournament::SuccessCallback onSuccess);
+  /// reason: a literal, kept until the notification runs.
+  void PostFailure(tournament::FailureCallback onFailure, const char* reason);
   /// Counts the request and decides whether it fails.
   bool NextRequestFails();
   /// Takes the score of the running match as its result; false when no match waits for one.

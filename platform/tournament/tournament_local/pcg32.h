@@ -1,7 +1,11 @@
 #pragma once
 // The tournament's random stream: O'Neill's pcg32 (64-bit state, XSH-RR output). Every entrant of
-// a tournament seeds it with the tournament's seed, so they all draw the same numbers.
+// a tournament seeds it with the tournament's seed, so they all draw the same numbers. The
+// generator is the engine's (the same pcg32); what this adds is the fixed stream and the range
+// formulas every client of the service must share.
 #include <cstdint>
+
+#include "engine/random.h"
 
 namespace tournament_local {
 
@@ -10,13 +14,13 @@ class Pcg32 {
   /// The stream every tournament uses (inc = (54 << 1) | 1).
   static constexpr uint64_t kStream = 54;
 
-  explicit Pcg32(uint64_t seed = 0, uint64_t stream = kStream) { Seed(seed, stream); }
+  explicit Pcg32(uint64_t seed = 0, uint64_t stream = kStream) : generator_(seed, stream) {}
   /// The reference seeding: state = 0; step; state += seed; step.
-  void Seed(uint64_t seed, uint64_t stream = kStream);
+  void Seed(uint64_t seed, uint64_t stream = kStream) { generator_.Seed(seed, stream); }
 
-  uint32_t Next32();
+  uint32_t Next32() { return generator_.Next32(); }
   /// (Next32() >> 8) x 2^-24: uniform in [0, 1) with 24 bits.
-  float NextUnit();
+  float NextUnit() { return generator_.Value(); }
   /// FloatInRange of the next unit value.
   float Range(float min, float max) { return FloatInRange(NextUnit(), min, max); }
   /// IntInRange of the next unit value.
@@ -29,8 +33,7 @@ class Pcg32 {
   static int IntInRange(float v, int min, int max);
 
  private:
-  uint64_t state_ = 0;
-  uint64_t inc_ = 1;
+  engine::Random generator_;
 };
 
 }  // namespace tournament_local

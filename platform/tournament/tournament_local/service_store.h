@@ -28,7 +28,7 @@ struct MatchResult {
 class ServiceStore {
  public:
   /// Opens or creates the file, creating its folders. Null, with the reason in *error, when the file
-  /// cannot be opened or is not this service's database.
+  /// cannot be opened as a database or its tables cannot be set up or used.
   static std::unique_ptr<ServiceStore> Open(const std::filesystem::path& path, std::string* error = nullptr);
   /// A store that lives only as long as the object (tests, and the fallback when no file works).
   static std::unique_ptr<ServiceStore> OpenInMemory();
@@ -43,8 +43,6 @@ class ServiceStore {
   bool Put(std::string_view nameSpace, std::string_view key, std::string_view value);
   /// Replaces every key's text in one transaction: all are written or none (logged as an error).
   bool PutAll(std::string_view nameSpace, const std::vector<std::pair<std::string, std::string>>& entries);
-  /// Every key of the namespace with its text, in the order first written.
-  std::vector<std::pair<std::string, std::string>> Entries(std::string_view nameSpace) const;
 
   // results
   /// Appends a result; false (logged) on failure.
@@ -65,7 +63,6 @@ class ServiceStore {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
-  sqlite3_stmt* entries_ = nullptr;
   sqlite3_stmt* addResult_ = nullptr;
   sqlite3_stmt* recent_ = nullptr;
   sqlite3_stmt* best_ = nullptr;
