@@ -21,7 +21,7 @@ float StepSeconds(const Component& c, bool unscaled, float speed) {
   return (unscaled ? t.unscaledDeltaTime : t.deltaTime) * std::max(speed, 0.0f);
 }
 
-/// Seconds and normalized time a pose sees: wrapped when looping, clamped otherwise.
+/// Seconds and normalized time a pose or clip sample sees: wrapped when looping, clamped otherwise.
 std::pair<float, float> PoseTimes(float time, float length, bool loop) {
   if (length <= 0) return {0.0f, 1.0f};
   const float t = loop ? std::fmod(time, length) : std::min(time, length);
@@ -32,57 +32,33 @@ std::pair<float, float> PoseTimes(float time, float length, bool loop) {
 
 // ---------------------------------------------------------------- transitions
 
-AnimatorTransition& AnimatorTransition::WhenBool(std::string parameter, bool value) {
-  Test t;
-  t.kind = Kind::Bool;
-  t.parameter = std::move(parameter);
-  t.boolValue = value;
-  tests_.push_back(std::move(t));
+AnimatorTransition& AnimatorTransition::Add(Test test) {
+  tests_.push_back(std::move(test));
   return *this;
+}
+
+AnimatorTransition& AnimatorTransition::WhenBool(std::string parameter, bool value) {
+  return Add({.kind = Kind::Bool, .parameter = std::move(parameter), .boolValue = value});
 }
 
 AnimatorTransition& AnimatorTransition::WhenTrigger(std::string parameter) {
-  Test t;
-  t.kind = Kind::Trigger;
-  t.parameter = std::move(parameter);
-  tests_.push_back(std::move(t));
-  return *this;
+  return Add({.kind = Kind::Trigger, .parameter = std::move(parameter)});
 }
 
 AnimatorTransition& AnimatorTransition::WhenFloatAbove(std::string parameter, float threshold) {
-  Test t;
-  t.kind = Kind::FloatAbove;
-  t.parameter = std::move(parameter);
-  t.floatValue = threshold;
-  tests_.push_back(std::move(t));
-  return *this;
+  return Add({.kind = Kind::FloatAbove, .parameter = std::move(parameter), .floatValue = threshold});
 }
 
 AnimatorTransition& AnimatorTransition::WhenFloatBelow(std::string parameter, float threshold) {
-  Test t;
-  t.kind = Kind::FloatBelow;
-  t.parameter = std::move(parameter);
-  t.floatValue = threshold;
-  tests_.push_back(std::move(t));
-  return *this;
+  return Add({.kind = Kind::FloatBelow, .parameter = std::move(parameter), .floatValue = threshold});
 }
 
 AnimatorTransition& AnimatorTransition::WhenInt(std::string parameter, IntTest test, int value) {
-  Test t;
-  t.kind = Kind::Int;
-  t.parameter = std::move(parameter);
-  t.intTest = test;
-  t.intValue = value;
-  tests_.push_back(std::move(t));
-  return *this;
+  return Add({.kind = Kind::Int, .parameter = std::move(parameter), .intTest = test, .intValue = value});
 }
 
 AnimatorTransition& AnimatorTransition::When(AnimatorCondition condition) {
-  Test t;
-  t.kind = Kind::Custom;
-  t.custom = std::move(condition);
-  tests_.push_back(std::move(t));
-  return *this;
+  return Add({.kind = Kind::Custom, .custom = std::move(condition)});
 }
 
 AnimatorTransition& AnimatorTransition::AfterExitTime(float normalizedTime) {
@@ -128,30 +104,17 @@ AnimatorTransition& Animator::AddTransition(std::string from, std::string to, An
 AnimatorTransition& Animator::AddAnyStateTransition(std::string to) { return AddTransition({}, std::move(to)); }
 
 void Animator::AddBool(std::string name, bool value) {
-  Param p;
-  p.type = ParamType::Bool;
-  p.boolValue = value;
-  params_[std::move(name)] = p;
+  params_[std::move(name)] = Param{.type = ParamType::Bool, .boolValue = value};
 }
 
-void Animator::AddTrigger(std::string name) {
-  Param p;
-  p.type = ParamType::Trigger;
-  params_[std::move(name)] = p;
-}
+void Animator::AddTrigger(std::string name) { params_[std::move(name)] = Param{.type = ParamType::Trigger}; }
 
 void Animator::AddFloat(std::string name, float value) {
-  Param p;
-  p.type = ParamType::Float;
-  p.floatValue = value;
-  params_[std::move(name)] = p;
+  params_[std::move(name)] = Param{.type = ParamType::Float, .floatValue = value};
 }
 
 void Animator::AddInt(std::string name, int value) {
-  Param p;
-  p.type = ParamType::Int;
-  p.intValue = value;
-  params_[std::move(name)] = p;
+  params_[std::move(name)] = Param{.type = ParamType::Int, .intValue = value};
 }
 
 bool Animator::HasParameter(std::string_view name) const { return params_.find(name) != params_.end(); }
@@ -350,9 +313,9 @@ void ClipPlayer::LateUpdate() {
   const AnimationClip& clip = clips_.at(playing_);
   if (world().time().frameCount > startedFrame_) time_ += StepSeconds(*this, unscaledTime, speed);
 
-  const bool loops = clip.wrap == WrapMode::Loop && clip.length > 0;
+  const bool loops = clip.wrap == ClipWrap::Loop && clip.length > 0;
   const bool done = !loops && time_ >= clip.length;
-  const float t = clip.length <= 0 ? 0.0f : loops ? std::fmod(time_, clip.length) : std::min(time_, clip.length);
+  const float t = PoseTimes(time_, clip.length, loops).first;
   if (done) playing_.clear();  // before sampling: a sample may start another clip
   if (clip.sample) clip.sample(gameObject(), t);
 }
@@ -361,7 +324,7 @@ void ClipPlayer::LateUpdate() {
 
 namespace clips {
 
-AnimationClip Pulse(std::string name, float amplitude, float period, WrapMode wrap, Vec3 baseScale) {
+AnimationClip Pulse(std::string name, float amplitude, float period, ClipWrap wrap, Vec3 baseScale) {
   AnimationClip clip;
   clip.name = std::move(name);
   clip.length = period;

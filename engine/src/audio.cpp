@@ -12,7 +12,8 @@ namespace {
 // The real clock is a sum of many frame steps; a clip that ends "now" must not play a frame longer by rounding.
 constexpr double kClockEpsilon = 1e-9;
 
-float Clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+// Volumes: NaN counts as silence.
+float Clamp01(float v) { return std::isnan(v) ? 0.0f : math::Clamp01(v); }
 
 // In double: a float length would end a clip a frame late against the double real clock.
 double Seconds(const AudioClip& clip) { return static_cast<double>(clip.frames()) / static_cast<double>(clip.sampleRate()); }
@@ -248,24 +249,21 @@ void AudioSystem::SetVolume(VoiceId voice, float volume, bool muted) {
   backend_->SetVolume(voice, Effective(v));
 }
 
-void AudioSystem::Pause(VoiceId voice) {
-  auto it = voices_.find(voice);
-  if (it == voices_.end() || it->second.paused) return;
-  Count(it->second);
-  it->second.paused = true;
-  if (paused_) return;  // already held by the master pause
-  Stamp();
-  backend_->Pause(voice);
-}
+void AudioSystem::Pause(VoiceId voice) { Hold(voice, true); }
 
-void AudioSystem::Resume(VoiceId voice) {
+void AudioSystem::Resume(VoiceId voice) { Hold(voice, false); }
+
+void AudioSystem::Hold(VoiceId voice, bool paused) {
   auto it = voices_.find(voice);
-  if (it == voices_.end() || !it->second.paused) return;
+  if (it == voices_.end() || it->second.paused == paused) return;
   Count(it->second);
-  it->second.paused = false;
-  if (paused_) return;  // the master pause still holds it
+  it->second.paused = paused;
+  if (paused_) return;  // the master pause holds it either way
   Stamp();
-  backend_->Resume(voice);
+  if (paused)
+    backend_->Pause(voice);
+  else
+    backend_->Resume(voice);
 }
 
 bool AudioSystem::Refresh(VoiceId id) {
@@ -398,10 +396,7 @@ void AudioSource::Update() {
   std::erase_if(oneShots_, [&](const OneShot& s) { return !audio_->IsAlive(s.voice); });
 }
 
-void AudioSource::OnDisable() {
-  StopAll();
-  paused_ = false;
-}
+void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::OnDestroy() { StopAll(); }
 

@@ -1,31 +1,21 @@
 #include "engine/camera.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "engine/game_object.h"
 #include "engine/render.h"
 #include "engine/world.h"
 
 namespace engine {
-namespace {
-std::atomic<uint64_t> g_nextCamera{0};
-}  // namespace
 
 // The world's live cameras in creation order, so lookups never scan every component.
 class Camera::Registry {
  public:
-  void Add(Camera* camera) {
-    auto at = std::upper_bound(cameras.begin(), cameras.end(), camera,
-                               [](const Camera* a, const Camera* b) { return a->creation_ < b->creation_; });
-    cameras.insert(at, camera);
-  }
+  void Add(Camera* camera) { InsertInCreationOrder(cameras, camera); }
   void Remove(Camera* camera) { std::erase(cameras, camera); }
 
   std::vector<Camera*> cameras;
 };
-
-Camera::Camera() : creation_(++g_nextCamera) {}
 
 Camera::~Camera() {
   // Destroying runs OnDestroy first; this only matters for a camera freed some other way.

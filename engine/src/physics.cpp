@@ -1,15 +1,12 @@
 #include "engine/physics.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "engine/world.h"
 
 namespace engine {
 namespace {
-
-std::atomic<uint64_t> g_nextCollider{0};
 
 // Local-to-world as a linear part and a translation, built by one walk up the parents: cheaper
 // than a Mat4, and only needed for a box the ray may actually hit.
@@ -119,8 +116,6 @@ GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameOb
 Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
 
 // ---------------------------------------------------------------- colliders
-
-Collider::Collider() : creation_(++g_nextCollider) {}
 
 Collider::~Collider() {
   // Destroying runs OnDestroy first; this only matters for a collider freed some other way.
@@ -247,13 +242,7 @@ bool SphereCollider::Intersect(const Ray& ray, float maxDistance, RaycastHit& hi
 
 // ---------------------------------------------------------------- registry
 
-void PhysicsScene::Add(Collider* collider) {
-  // Colliders usually wake in creation order, so this is an append; an object activated late
-  // slots its colliders back into creation order.
-  auto at = std::upper_bound(colliders_.begin(), colliders_.end(), collider,
-                             [](const Collider* a, const Collider* b) { return a->creation_ < b->creation_; });
-  colliders_.insert(at, collider);
-}
+void PhysicsScene::Add(Collider* collider) { InsertInCreationOrder(colliders_, collider); }
 
 void PhysicsScene::Remove(Collider* collider) { std::erase(colliders_, collider); }
 

@@ -1,7 +1,9 @@
 #include "engine/render.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/game_object.h"
 
@@ -9,6 +11,8 @@ namespace engine {
 namespace {
 
 int NonNegative(int v) { return std::max(v, 0); }
+
+std::array<uint8_t, 4> Bytes(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 
 // Straight-alpha "over": fill at the given coverage on top of background.
 Color Over(Color fill, float coverage, Color background) {
@@ -29,10 +33,7 @@ std::shared_ptr<Texture> Shape(int width, int height, Color fill, Color backgrou
   for (int y = 0; y < texture->height(); ++y) {
     for (int x = 0; x < texture->width(); ++x) {
       const Color c = Over(fill, coverage(Vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)), background);
-      rgba[i++] = ToByte(c.r);
-      rgba[i++] = ToByte(c.g);
-      rgba[i++] = ToByte(c.b);
-      rgba[i++] = ToByte(c.a);
+      for (uint8_t b : Bytes(c)) rgba[i++] = b;
     }
   }
   texture->SetPixels(std::move(rgba));
@@ -69,15 +70,12 @@ Color Texture::GetPixel(int x, int y) const {
 void Texture::SetPixel(int x, int y, Color color) {
   if (x < 0 || y < 0 || x >= width() || y >= height()) return;
   const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width()) + static_cast<size_t>(x)) * 4;
-  pixels_[i] = ToByte(color.r);
-  pixels_[i + 1] = ToByte(color.g);
-  pixels_[i + 2] = ToByte(color.b);
-  pixels_[i + 3] = ToByte(color.a);
+  std::ranges::copy(Bytes(color), pixels_.begin() + static_cast<std::ptrdiff_t>(i));
   Touch();
 }
 
 void Texture::Fill(Color color) {
-  const uint8_t bytes[4] = {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+  const std::array<uint8_t, 4> bytes = Bytes(color);
   for (size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = bytes[i % 4];
   Touch();
 }
@@ -116,8 +114,7 @@ std::shared_ptr<Texture> VerticalGradient(int width, int height, Color bottom, C
   size_t i = 0;
   for (int y = 0; y < h; ++y) {
     const float t = h > 1 ? static_cast<float>(y) / static_cast<float>(h - 1) : 0.0f;
-    const Color c = math::Lerp(bottom, top, t);
-    const uint8_t bytes[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+    const std::array<uint8_t, 4> bytes = Bytes(math::Lerp(bottom, top, t));
     for (int x = 0; x < w; ++x)
       for (uint8_t b : bytes) rgba[i++] = b;
   }

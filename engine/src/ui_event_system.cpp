@@ -76,8 +76,7 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vec2 screenPoint) const {
 void EventSystem::Process() {
   if (!world_) return;
   const uint64_t frame = world_->time().frameCount;
-  if (processedAny_ && processedFrame_ == frame) return;
-  processedAny_ = true;
+  if (processedFrame_ == frame) return;
   processedFrame_ = frame;
 
   const PointerFrame pointer = world_->input().pointer();

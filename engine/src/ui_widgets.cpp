@@ -121,12 +121,11 @@ void Slider::SetFromPointer(Vec2 screenPoint) {
   if (!rt) return;
   const Vec2 local = rt->ScreenToLocalPoint(screenPoint);
   const Rect r = rt->rect();
-  const bool vertical = direction == Direction::BottomToTop || direction == Direction::TopToBottom;
+  const bool vertical = Vertical();
   const float extent = vertical ? r.height : r.width;
   if (!(extent > 0) || std::isnan(local.x)) return;
-  float t = vertical ? (local.y - r.y) / extent : (local.x - r.x) / extent;
-  if (direction == Direction::RightToLeft || direction == Direction::TopToBottom) t = 1.0f - t;
-  SetNormalizedValue(t);
+  const float t = vertical ? (local.y - r.y) / extent : (local.x - r.x) / extent;
+  SetNormalizedValue(Reversed() ? 1.0f - t : t);
 }
 
 void Slider::OnPointerDown(const PointerEventData& data) {
@@ -145,9 +144,8 @@ void Slider::OnEndDrag(const PointerEventData& /*data*/) {}
 void Slider::OnEnable() { UpdateVisuals(); }
 
 void Slider::UpdateVisuals() {
-  const bool vertical = direction == Direction::BottomToTop || direction == Direction::TopToBottom;
-  const bool reversed = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
-  const int axis = vertical ? 1 : 0;
+  const bool reversed = Reversed();
+  const int axis = Vertical() ? 1 : 0;
   const float t = normalizedValue();
   if (RectTransform* fill = fillRect.get()) {
     Vec2 lo(0, 0), hi(1, 1);
@@ -219,7 +217,10 @@ void ScrollRect::SetNormalizedPosition(Vec2 position) {
 
 void ScrollRect::ScrollBy(Vec2 screenPixels) {
   if (!content) return;
-  const Vec2 before = content->anchoredPosition;
+  MoveOnAxes(content->anchoredPosition, screenPixels);
+}
+
+void ScrollRect::MoveOnAxes(Vec2 before, Vec2 screenPixels) {
   MoveContent({horizontal ? screenPixels.x : 0.0f, vertical ? screenPixels.y : 0.0f});
   if (movementType == MovementType::Clamped) MoveContent(ClampOffset());
   if (content->anchoredPosition != before) onValueChanged(normalizedPosition());
@@ -236,10 +237,7 @@ void ScrollRect::OnDrag(const PointerEventData& data) {
   if (!dragging_ || !content) return;
   const Vec2 before = content->anchoredPosition;
   content->anchoredPosition = dragStartContent_;
-  const Vec2 moved = data.position - dragStartPointer_;
-  MoveContent({horizontal ? moved.x : 0.0f, vertical ? moved.y : 0.0f});
-  if (movementType == MovementType::Clamped) MoveContent(ClampOffset());
-  if (content->anchoredPosition != before) onValueChanged(normalizedPosition());
+  MoveOnAxes(before, data.position - dragStartPointer_);
 }
 
 void ScrollRect::OnEndDrag(const PointerEventData& /*data*/) { dragging_ = false; }

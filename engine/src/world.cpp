@@ -36,7 +36,13 @@ World::~World() {
   sequences_.clear();
   components_.clear();
   objects_.clear();
-  if (g_current == this) g_current = previous_;
+  // Unlink from the chain of live worlds, wherever this one sits in it: a world that ends before a
+  // newer one must not leave that one pointing back at it.
+  for (World** link = &g_current; *link; link = &(*link)->previous_)
+    if (*link == this) {
+      *link = previous_;
+      break;
+    }
 }
 
 World* World::Current() { return g_current; }

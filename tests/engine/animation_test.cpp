@@ -16,7 +16,7 @@ using engine::ClipPlayer;
 using engine::GameObject;
 using engine::Vec3;
 using engine::World;
-using engine::WrapMode;
+using engine::ClipWrap;
 
 namespace {
 
@@ -272,7 +272,7 @@ class ClipPlayerTest : public ::testing::Test {
   }
   void TearDown() override { engine::Log::SetEcho(true); }
 
-  AnimationClip Logged(std::string name, float length, WrapMode wrap) {
+  AnimationClip Logged(std::string name, float length, ClipWrap wrap) {
     return {name, length, wrap, [this, name](GameObject&, float t) { samples.push_back({name, t}); }};
   }
   void Steps(int count, double dt = 0.1) {
@@ -289,21 +289,21 @@ class ClipPlayerTest : public ::testing::Test {
 
 TEST_F(ClipPlayerTest, OnceEndsOnItsLastPoseAndLoopWraps) {
   struct Case {
-    WrapMode wrap;
+    ClipWrap wrap;
     int frames;
     bool playing;
     float lastSample;
     size_t sampleCount;
   };
   const Case cases[] = {
-      {WrapMode::Once, 4, true, 0.4f, 4},
-      {WrapMode::Once, 5, false, 0.5f, 5},
-      {WrapMode::Once, 9, false, 0.5f, 5},  // no samples after the end
-      {WrapMode::Loop, 5, true, 0.0f, 5},
-      {WrapMode::Loop, 7, true, 0.2f, 7},
+      {ClipWrap::Once, 4, true, 0.4f, 4},
+      {ClipWrap::Once, 5, false, 0.5f, 5},
+      {ClipWrap::Once, 9, false, 0.5f, 5},  // no samples after the end
+      {ClipWrap::Loop, 5, true, 0.0f, 5},
+      {ClipWrap::Loop, 7, true, 0.2f, 7},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.wrap == WrapMode::Once ? "once" : "loop") << ", " << c.frames << " frames");
+    SCOPED_TRACE(testing::Message() << (c.wrap == ClipWrap::Once ? "once" : "loop") << ", " << c.frames << " frames");
     samples.clear();
     player->AddClip(Logged("Pulse", 0.5f, c.wrap));
     ASSERT_TRUE(player->Play("Pulse"));
@@ -317,7 +317,7 @@ TEST_F(ClipPlayerTest, OnceEndsOnItsLastPoseAndLoopWraps) {
 
 TEST_F(ClipPlayerTest, StopKeepsThePoseAndPlayRestartsOrSwitches) {
   player->AddClip(engine::clips::Slide("Slide", Vec3(0, -100, 0), Vec3(0, 0, 0), 1));
-  player->AddClip(Logged("Pop", 1, WrapMode::Once));
+  player->AddClip(Logged("Pop", 1, ClipWrap::Once));
   player->Play("Slide");
   Steps(5);
   const Vec3 half = target->transform().localPosition();
@@ -345,8 +345,8 @@ TEST_F(ClipPlayerTest, DefaultClipPlaysAutomaticallyOnEnable) {
   {
     engine::BuildScope build(world);
     p = counter->AddComponent<ClipPlayer>();
-    p->AddClip(Logged("Grow", 1, WrapMode::Once));
-    p->AddClip(Logged("Shrink", 1, WrapMode::Once));
+    p->AddClip(Logged("Grow", 1, ClipWrap::Once));
+    p->AddClip(Logged("Shrink", 1, ClipWrap::Once));
     p->defaultClip = "Shrink";
   }
   EXPECT_TRUE(p->IsPlaying("Shrink"));
@@ -366,7 +366,7 @@ TEST_F(ClipPlayerTest, DefaultClipPlaysAutomaticallyOnEnable) {
 }
 
 TEST_F(ClipPlayerTest, UnscaledClipsRunWhileTheGameIsPaused) {
-  player->AddClip(Logged("Pop", 1, WrapMode::Once));
+  player->AddClip(Logged("Pop", 1, ClipWrap::Once));
   player->unscaledTime = true;
   player->speed = 2;
   world.SetTimeScale(0);
@@ -393,7 +393,7 @@ TEST(ClipPlayerBuilders, PulsePopAndSlideFollowTheirCurves) {
       {"pulse start", engine::clips::Pulse("p", 0.2f, 0.5f), 0, one, Vec3(0)},
       {"pulse peak", engine::clips::Pulse("p", 0.2f, 0.5f), 0.25f, Vec3(1.2f), Vec3(0)},
       {"pulse end", engine::clips::Pulse("p", 0.2f, 0.5f), 0.5f, one, Vec3(0)},
-      {"pulse around a base", engine::clips::Pulse("p", 0.5f, 1, WrapMode::Loop, Vec3(2, 1, 1)), 0.5f, Vec3(3, 1.5f, 1.5f), Vec3(0)},
+      {"pulse around a base", engine::clips::Pulse("p", 0.5f, 1, ClipWrap::Loop, Vec3(2, 1, 1)), 0.5f, Vec3(3, 1.5f, 1.5f), Vec3(0)},
       {"pop start", engine::clips::Pop("o", 0.5f, 0.25f, 0.4f), 0, Vec3(0.5f), Vec3(0)},
       {"pop overshoot", engine::clips::Pop("o", 0.5f, 0.25f, 0.4f), 0.24f, Vec3(1.25f), Vec3(0)},
       {"pop settles", engine::clips::Pop("o", 0.5f, 0.25f, 0.4f), 0.4f, one, Vec3(0)},

@@ -6,14 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "expect_near.h"
+
 namespace engine {
 namespace {
-
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 // A portrait phone screen and a camera that is neither at the origin nor looking along +z.
 class CameraMathTest : public testing::Test {

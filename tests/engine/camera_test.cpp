@@ -9,17 +9,12 @@
 
 #include "engine/render.h"
 #include "engine/world.h"
+#include "expect_near.h"
 
 namespace engine {
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 Camera* AddCamera(World& world, const std::string& name) { return world.CreateObject(name)->AddComponent<Camera>(); }
 

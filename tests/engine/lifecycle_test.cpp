@@ -1,4 +1,6 @@
 // Component lifecycle and the order of one frame.
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
@@ -249,4 +251,18 @@ TEST(Events, SubscribeUnsubscribeAndRaiseOnlyWithListeners) {
   event(4);
   EXPECT_EQ(got, (std::vector<int>{2, 20, 3}));
   EXPECT_FALSE(event.HasListeners());
+}
+
+TEST(Worlds, CurrentIsTheNewestLiveWorldWhicheverEndsFirst) {
+  World* const before = World::Current();
+  auto a = std::make_unique<World>();
+  auto b = std::make_unique<World>();
+  auto c = std::make_unique<World>();
+  EXPECT_EQ(World::Current(), c.get());
+  b.reset();  // a middle world ends first
+  EXPECT_EQ(World::Current(), c.get());
+  c.reset();
+  EXPECT_EQ(World::Current(), a.get());
+  a.reset();
+  EXPECT_EQ(World::Current(), before);
 }

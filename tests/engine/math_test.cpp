@@ -8,18 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "expect_near.h"
+
 namespace engine::math {
 namespace {
 
 const Vec3 kRight(1, 0, 0);
 const Vec3 kUp(0, 1, 0);
 const Vec3 kForward(0, 0, 1);
-
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 // Difference of two angles in degrees, across the 0/360 seam.
 float AngleGap(float a, float b) {

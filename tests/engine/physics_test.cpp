@@ -9,18 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/world.h"
+#include "expect_near.h"
 
 namespace engine {
 namespace {
 
 constexpr float kTolerance = 1e-4f;
 constexpr double kFrame = 1.0 / 60.0;
-
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = kTolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 BoxCollider* AddBox(World& world, const std::string& name, Vec3 position, Vec3 size = Vec3(2)) {
   GameObject* go = world.CreateObject(name);

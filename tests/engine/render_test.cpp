@@ -12,6 +12,7 @@
 
 #include "engine/camera.h"
 #include "engine/world.h"
+#include "expect_near.h"
 
 namespace engine {
 namespace {
@@ -24,12 +25,6 @@ void ExpectColor(Color actual, Color expected, float tolerance = kByte) {
   EXPECT_NEAR(actual.g, expected.g, tolerance);
   EXPECT_NEAR(actual.b, expected.b, tolerance);
   EXPECT_NEAR(actual.a, expected.a, tolerance);
-}
-
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
 // A unit quad in the z = 0 plane, facing -z (towards a camera looking along +z).

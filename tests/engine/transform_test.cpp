@@ -3,6 +3,7 @@
 
 #include "engine/log.h"
 #include "engine/world.h"
+#include "expect_near.h"
 
 using engine::Quat;
 using engine::Vec3;
@@ -10,12 +11,6 @@ using engine::World;
 namespace math = engine::math;
 
 namespace {
-
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 struct TransformTest : ::testing::Test {
   World world;

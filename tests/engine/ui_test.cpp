@@ -75,6 +75,19 @@ class UiTest : public testing::Test {
   ScriptedPointer pointer;
 };
 
+/// A fresh world with a pointer and one canvas with its raycaster, for table cases that each need their own.
+struct CanvasWorld {
+  CanvasWorld() {
+    world.input().SetDevice(&pointer);
+    canvas = CreateUIObject(world, "Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<GraphicRaycaster>();
+  }
+  World world;
+  ScriptedPointer pointer;
+  GameObject* canvas = nullptr;
+};
+
 // The default screen is the reference resolution, so canvas units are pixels and the canvas
 // origin is the screen centre.
 const Vec2 kCentre(540, 960);
@@ -346,12 +359,11 @@ TEST(UiButton, ClicksOnlyWhenPressedAndReleasedOverItWhileInteractable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    World w;
-    ScriptedPointer p;
-    w.input().SetDevice(&p);
-    GameObject* canvas = CreateUIObject(w, "Canvas");
-    canvas->AddComponent<Canvas>();
-    canvas->AddComponent<GraphicRaycaster>()->SetEnabled(c.raycasterOn);
+    CanvasWorld scene;
+    World& w = scene.world;
+    ScriptedPointer& p = scene.pointer;
+    GameObject* canvas = scene.canvas;
+    canvas->GetComponent<GraphicRaycaster>()->SetEnabled(c.raycasterOn);
     GameObject* group = CreateUIObject(w, "group", &canvas->transform());
     RectTransformOf(*group).Stretch();
     CanvasGroup* g = group->AddComponent<CanvasGroup>();
@@ -455,12 +467,10 @@ TEST(UiPointer, IsPointerOverUiSeesOnlyHittableGraphics) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    World w;
-    ScriptedPointer p;
-    w.input().SetDevice(&p);
-    GameObject* canvas = CreateUIObject(w, "Canvas");
-    canvas->AddComponent<Canvas>();
-    canvas->AddComponent<GraphicRaycaster>();
+    CanvasWorld scene;
+    World& w = scene.world;
+    ScriptedPointer& p = scene.pointer;
+    GameObject* canvas = scene.canvas;
     GameObject* panel = CreateUIObject(w, "panel", &canvas->transform());
     RectTransformOf(*panel).Place({0.5f, 0.5f}, {0, 0}, {200, 200});
     panel->AddComponent<Image>();

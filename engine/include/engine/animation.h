@@ -53,14 +53,15 @@ class AnimatorTransition {
   enum class Kind { Bool, Trigger, FloatAbove, FloatBelow, Int, Custom };
   struct Test {
     Kind kind = Kind::Custom;
-    std::string parameter;
+    std::string parameter{};
     bool boolValue = false;
     float floatValue = 0;
     IntTest intTest = IntTest::Equals;
     int intValue = 0;
-    AnimatorCondition custom;
+    AnimatorCondition custom{};
   };
   AnimatorTransition(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
+  AnimatorTransition& Add(Test test);
 
   std::string from_;
   std::string to_;
@@ -162,14 +163,15 @@ class Animator : public Component {
   uint64_t enteredFrame_ = 0;  // no time is counted in the frame a state is entered
 };
 
-enum class WrapMode { Once, Loop };
+/// How a clip plays past its end (its own name: textures have a WrapMode of their own).
+enum class ClipWrap { Once, Loop };
 
 /// A named function of time for a clip player.
 struct AnimationClip {
   std::string name;
   /// Seconds; a clip of length 0 or less is sampled at 0 once and ends.
   float length = 1;
-  WrapMode wrap = WrapMode::Once;
+  ClipWrap wrap = ClipWrap::Once;
   /// Poses the player's object; t in seconds, 0..length (a clip that plays once ends sampled at length).
   std::function<void(GameObject& target, float t)> sample;
 };
@@ -221,7 +223,7 @@ class ClipPlayer : public Component {
 namespace clips {
 /// Local scale swells from baseScale to baseScale x (1 + amplitude) and back over one period (a sine
 /// arch), so a looping pulse is seamless. Length = period.
-AnimationClip Pulse(std::string name, float amplitude, float period, WrapMode wrap = WrapMode::Once, Vec3 baseScale = Vec3(1));
+AnimationClip Pulse(std::string name, float amplitude, float period, ClipWrap wrap = ClipWrap::Once, Vec3 baseScale = Vec3(1));
 /// Local scale pops from baseScale x fromScale past baseScale x (1 + overshoot) (at 60% of the
 /// duration) and settles on baseScale at the end.
 AnimationClip Pop(std::string name, float fromScale, float overshoot, float duration, Vec3 baseScale = Vec3(1));

@@ -229,6 +229,8 @@ class AudioSystem {
   bool Refresh(VoiceId id);
   void Stamp();
   void End(VoiceId id);
+  /// Pause (true) or Resume (false) of one voice.
+  void Hold(VoiceId voice, bool paused);
 
   std::unique_ptr<AudioBackend> backend_;
   const Time* clock_ = nullptr;

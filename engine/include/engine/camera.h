@@ -32,7 +32,6 @@ class Camera : public Component {
   std::shared_ptr<RenderTexture> targetTexture;  // null: the screen
   bool isMain = false;                        // tagged as the main camera (set by scene data)
 
-  Camera();
   ~Camera() override;
 
   /// Pixel size of what this camera draws into: the target texture when set, else the screen.
@@ -72,7 +71,6 @@ class Camera : public Component {
 
  private:
   class Registry;
-  uint64_t creation_;
   Registry* registry_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 // Components: behaviour attached to a scene object, called by the world through its hooks.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,8 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool isActiveAndEnabled() const;
+  /// Position in the world's creation sequence (objects and components share it): the order of steps.
+  uint64_t creationOrder() const { return order_; }
 
   // timed sequences (see sequence.h); stopped when the object is deactivated or destroyed
   SequenceHandle StartSequence(Sequence sequence);
@@ -62,5 +65,14 @@ class Component : public Object {
   bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool destroying_ = false;
 };
+
+/// Inserts a component into a list kept in creation order. Components usually wake in creation
+/// order, so this is an append; one activated late slots back into its place.
+template <class T>
+void InsertInCreationOrder(std::vector<T*>& list, T* component) {
+  auto at = std::upper_bound(list.begin(), list.end(), component,
+                             [](const T* a, const T* b) { return a->creationOrder() < b->creationOrder(); });
+  list.insert(at, component);
+}
 
 }  // namespace engine

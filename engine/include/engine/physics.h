@@ -51,7 +51,6 @@ class Collider : public Component {
   /// Triggers are hit by ray casts too, unless the cast asks to skip them.
   bool isTrigger = false;
 
-  Collider();
   ~Collider() override;
 
   /// World-space box around the collider at its transform's current pose.
@@ -71,8 +70,7 @@ class Collider : public Component {
   /// The entry of a ray whose direction is unit length, at a distance in [0, maxDistance].
   virtual bool Intersect(const Ray& unitRay, float maxDistance, RaycastHit& hit) const = 0;
 
-  uint64_t creation_;                 // process-wide creation sequence: the order of results
-  PhysicsScene* scene_ = nullptr;     // where it is registered, while it is
+  PhysicsScene* scene_ = nullptr;  // where it is registered, while it is
 };
 
 /// A box of the given size around center, in the local space of the transform: the transform's
@@ -116,7 +114,7 @@ class PhysicsScene {
   void Add(Collider* collider);
   void Remove(Collider* collider);
 
-  std::vector<Collider*> colliders_;  // sorted by Collider::creation_
+  std::vector<Collider*> colliders_;  // in creation order
 };
 
 namespace physics {

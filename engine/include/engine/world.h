@@ -37,8 +37,7 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  /// The most recently created live world (class-wide game operations reach the engine through it);
-  /// worlds are expected to end in reverse order of creation.
+  /// The most recently created live world (class-wide game operations reach the engine through it).
   static World* Current();
 
   // objects
@@ -187,7 +186,7 @@ class World {
   Screen screen_;
   std::unique_ptr<KeyValueStore> store_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
-  World* previous_;  // the world that was current before this one
+  World* previous_;  // the next older live world
 };
 
 /// Scope guard for World::BeginBuild / EndBuild.

@@ -22,6 +22,7 @@
 // Handlers are components implementing the interfaces below; every active, enabled handler
 // component on the target object gets the call. Widgets check their own interactability.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/game_object.h"
@@ -96,8 +97,7 @@ class EventSystem {
   GameObject* TopHit(Vec2 position) const;
 
   World* world_ = nullptr;  // the world owning this service
-  bool processedAny_ = false;
-  uint64_t processedFrame_ = 0;
+  std::optional<uint64_t> processedFrame_;
   bool pressActive_ = false;
   bool dragging_ = false;
   bool clickEligible_ = false;

@@ -114,6 +114,9 @@ class Slider : public Selectable, public IDragHandler {
   void OnEnable() override;
 
  private:
+  bool Vertical() const { return direction == Direction::BottomToTop || direction == Direction::TopToBottom; }
+  /// The value grows towards the left or the bottom.
+  bool Reversed() const { return direction == Direction::RightToLeft || direction == Direction::TopToBottom; }
   float Constrain(float value) const;
   void Set(float value, bool notify);
   void SetFromPointer(Vec2 screenPoint);
@@ -162,6 +165,8 @@ class ScrollRect : public Component, public IDragHandler {
   /// Screen-pixel offset that moves the content back inside its limits.
   Vec2 ClampOffset() const;
   void MoveContent(Vec2 screenPixels);
+  /// Moves the content on the enabled axes and clamps it; notifies when it ends away from before.
+  void MoveOnAxes(Vec2 before, Vec2 screenPixels);
   bool dragging_ = false;
   Vec2 dragStartPointer_{0};
   Vec2 dragStartContent_{0};  // content anchoredPosition when the drag began
