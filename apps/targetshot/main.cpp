@@ -226,19 +226,20 @@ int main(int argc, char** argv) {
   if (options->headless) return RunHeadless(*options, argc, argv);
 
   sdl::UseLocalShaderCache();
-  const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-  bool offscreen = driverChosen && std::string_view(std::getenv("SDL_VIDEODRIVER")) == "offscreen";
-  if (!driverChosen && !sdl::DisplayAvailable()) {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  bool offscreen = driver && std::string_view(driver) == "offscreen";
+  if (!sdl::DisplayAvailable()) {
     std::printf("No display here (DISPLAY and WAYLAND_DISPLAY are unset): running the game offscreen for a few seconds.\n");
     std::fflush(stdout);
     offscreen = true;
   }
-  if (offscreen) {
+  // Offscreen, keep a chosen sound driver; without one there may be no sound card either.
+  const auto goOffscreen = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "dummy", 1);
-  }
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+  };
+  if (offscreen) goOffscreen();
   if (std::optional<int> code = RunWindow(*options, argc, argv, offscreen)) return *code;
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  goOffscreen();
   return RunWindow(*options, argc, argv, true).value_or(1);
 }

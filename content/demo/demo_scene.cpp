@@ -11,11 +11,7 @@
 #include "engine/template.h"
 #include "engine/texture_cells.h"
 #include "engine/ui.h"
-
-#if __has_include("demo/tween_demo.h")
 #include "demo/tween_demo.h"
-#define TS_HAS_TWEEN_DEMO 1
-#endif
 
 namespace content {
 
@@ -469,9 +465,7 @@ void RegisterDemoScene(engine::World& world) {
     auto* hud = w.CreateObject("Hud")->AddComponent<HudAnimator>();
     BuildWorld(w, *shooter);
     BuildInterface(w, *shooter, *hud);
-#ifdef TS_HAS_TWEEN_DEMO
     AddTweenDemo(w);
-#endif
   });
 }
 

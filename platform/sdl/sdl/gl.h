@@ -12,7 +12,6 @@ namespace sdl::gl {
 #define TS_GL_FUNCTIONS(X)                                            \
   X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                          \
   X(PFNGLATTACHSHADERPROC, glAttachShader)                            \
-  X(PFNGLBINDATTRIBLOCATIONPROC, glBindAttribLocation)                \
   X(PFNGLBINDBUFFERPROC, glBindBuffer)                                \
   X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                      \
   X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                    \
@@ -39,7 +38,6 @@ namespace sdl::gl {
   X(PFNGLDEPTHFUNCPROC, glDepthFunc)                                  \
   X(PFNGLDEPTHMASKPROC, glDepthMask)                                  \
   X(PFNGLDISABLEPROC, glDisable)                                      \
-  X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, glDisableVertexAttribArray)    \
   X(PFNGLDRAWELEMENTSPROC, glDrawElements)                            \
   X(PFNGLENABLEPROC, glEnable)                                        \
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)      \
@@ -77,7 +75,6 @@ namespace sdl::gl {
   X(PFNGLUNIFORM4FVPROC, glUniform4fv)                                \
   X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                    \
   X(PFNGLUSEPROGRAMPROC, glUseProgram)                                \
-  X(PFNGLVERTEXATTRIB4FPROC, glVertexAttrib4f)                        \
   X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)              \
   X(PFNGLVIEWPORTPROC, glViewport)
 

@@ -30,7 +30,7 @@ bool TryContext(SDL_Window* window, bool es, SDL_GLContext& context) {
 
 bool DisplayAvailable() {
 #if defined(__linux__) || defined(__FreeBSD__)
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"})
     if (const char* v = std::getenv(name); v && *v) return true;
   return false;
 #else

@@ -100,19 +100,24 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUV) * vColor; }
 )";
 
+// Shaders and programs report failure the same way; the failed object is deleted with its log read.
+void Require(GLuint object, GLenum status, decltype(glGetShaderiv) getStatus, decltype(glGetShaderInfoLog) getLog,
+             decltype(glDeleteShader) destroy, const char* step) {
+  GLint ok = 0;
+  getStatus(object, status, &ok);
+  if (ok) return;
+  char log[2048] = {};
+  getLog(object, sizeof log, nullptr, log);
+  destroy(object);
+  throw std::runtime_error(std::string("shader ") + step + " failed: " + log);
+}
+
 GLuint Compile(GLenum stage, const char* body) {
   const GLuint shader = glCreateShader(stage);
   const char* sources[2] = {ShaderPrelude(), body};
   glShaderSource(shader, 2, sources, nullptr);
   glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    glDeleteShader(shader);
-    throw std::runtime_error(std::string("shader compile failed: ") + log);
-  }
+  Require(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader, "compile");
   return shader;
 }
 
@@ -125,14 +130,7 @@ GLuint Link(const char* vertex, const char* fragment) {
   glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    glDeleteProgram(program);
-    throw std::runtime_error(std::string("shader link failed: ") + log);
-  }
+  Require(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, glDeleteProgram, "link");
   return program;
 }
 
@@ -143,17 +141,13 @@ struct MeshVertex {
   uint8_t color[4];
 };
 
-// Smooth normals for meshes that bring none, weighted by face area like Mesh::RecalculateNormals.
+// Meshes that bring no normals are lit with the smooth ones the engine computes for them.
 std::vector<engine::Vec3> SmoothNormals(const engine::Mesh& mesh) {
-  std::vector<engine::Vec3> normals(mesh.vertexCount(), engine::Vec3(0));
-  const auto& p = mesh.positions();
-  const auto& t = mesh.triangles();
-  for (size_t i = 0; i + 2 < t.size(); i += 3) {
-    const engine::Vec3 face = glm::cross(p[t[i + 1]] - p[t[i]], p[t[i + 2]] - p[t[i]]);
-    for (size_t k = 0; k < 3; ++k) normals[t[i + k]] += face;
-  }
-  for (auto& n : normals) n = engine::math::Normalize(n);
-  return normals;
+  engine::Mesh scratch;
+  scratch.SetPositions(mesh.positions());
+  scratch.SetTriangles(mesh.triangles());
+  scratch.RecalculateNormals();
+  return scratch.normals();
 }
 
 void Set(GLint location, engine::Color c) {
@@ -451,7 +445,8 @@ void Renderer::Gather(engine::World& world) {
     const auto* filter = object.GetComponent<engine::MeshFilter>();
     if (!filter || !filter->sharedMesh || !filter->sharedMesh->drawable() || filter->sharedMesh->triangles().empty()) continue;
     const GpuMesh* mesh = Mesh(filter->sharedMesh);
-    items_.push_back({renderer->sharedMaterial.get(), mesh, object.transform().localToWorldMatrix(),
+    const engine::Mat4 model = object.transform().localToWorldMatrix();
+    items_.push_back({renderer->sharedMaterial.get(), mesh, model, glm::transpose(glm::inverse(model)),
                       1u << static_cast<uint32_t>(object.layer()), 0});
   }
   lightDir_ = {0, 0, 1};
@@ -549,10 +544,9 @@ void Renderer::DrawCamera(engine::World& world, const engine::Camera& camera, in
     const engine::Material& m = *item.material;
     if (target && m.mainTexture.get() == target) return;  // it cannot sample what it draws into
     const engine::Mat4 mvp = viewProjection * item.model;
-    const engine::Mat4 normal = glm::transpose(glm::inverse(item.model));
     glUniformMatrix4fv(p.mvp, 1, GL_FALSE, &mvp[0][0]);
     glUniformMatrix4fv(p.model, 1, GL_FALSE, &item.model[0][0]);
-    glUniformMatrix4fv(p.normal, 1, GL_FALSE, &normal[0][0]);
+    glUniformMatrix4fv(p.normal, 1, GL_FALSE, &item.normal[0][0]);
     Set(p.color, m.color);
     glUniform1f(p.lit, m.shading == engine::Material::Shading::Lit ? 1.0f : 0.0f);
     glUniform1f(p.vertexColors, m.vertexColors ? 1.0f : 0.0f);

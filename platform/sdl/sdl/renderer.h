@@ -72,6 +72,7 @@ class Renderer {
     const engine::Material* material;
     const GpuMesh* mesh;
     engine::Mat4 model;
+    engine::Mat4 normal;  // inverse transpose of model, for the lighting normals
     uint32_t layerBit;
     float distance;  // to the current camera, for transparent sorting
   };

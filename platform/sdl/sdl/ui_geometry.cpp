@@ -9,11 +9,7 @@
 namespace sdl {
 namespace {
 
-uint8_t Byte(float v) { return engine::ToByte(v); }
-
 engine::Color Times(engine::Color a, engine::Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
-engine::Vec2 Lerp(engine::Vec2 a, engine::Vec2 b, engine::Vec2 t) { return a + (b - a) * t; }
 
 bool SameClip(const std::optional<engine::Rect>& a, const std::optional<engine::Rect>& b) {
   return a.has_value() == b.has_value() && (!a || *a == *b);
@@ -46,12 +42,11 @@ std::vector<engine::Vec2> RadialFillPolygon(engine::Rect rect, float amount, int
     return engine::Vec2(centre.x + c * t, centre.y + s * t);
   };
   // Corners, as sweep distances from the start.
-  const float cornerAngles[4] = {std::atan2(hh, hw) * engine::math::kRad2Deg, 180 - std::atan2(hh, hw) * engine::math::kRad2Deg,
-                                 180 + std::atan2(hh, hw) * engine::math::kRad2Deg,
-                                 360 - std::atan2(hh, hw) * engine::math::kRad2Deg};
+  const float corner = std::atan2(hh, hw) * engine::math::kRad2Deg;  // upper-right
+  const float cornerAngles[4] = {corner, 180 - corner, 180 + corner, 360 - corner};
   std::vector<float> along;
-  for (float corner : cornerAngles) {
-    float d = (corner - start) * dir;
+  for (float angle : cornerAngles) {
+    float d = (angle - start) * dir;
     d = std::fmod(d, 360.0f);
     if (d < 0) d += 360.0f;
     if (d > 0 && d < sweep) along.push_back(d);
@@ -97,11 +92,12 @@ void UiGeometry::Use(const engine::TextureBase* texture, const std::shared_ptr<c
   batches_.push_back(batch);
 }
 
-void UiGeometry::AddFan(const engine::ui::Mat3& toScreen, const std::vector<engine::Vec2>& points,
-                        const std::vector<engine::Vec2>& uvs, engine::Color color) {
+void UiGeometry::AddFan(const engine::ui::Mat3& toScreen, std::span<const engine::Vec2> points,
+                        std::span<const engine::Vec2> uvs, engine::Color color) {
   if (points.size() < 3) return;
   const auto base = static_cast<uint32_t>(vertices_.size());
-  const uint8_t r = Byte(color.r), g = Byte(color.g), b = Byte(color.b), a = Byte(color.a);
+  const uint8_t r = engine::ToByte(color.r), g = engine::ToByte(color.g), b = engine::ToByte(color.b),
+                a = engine::ToByte(color.a);
   for (size_t i = 0; i < points.size(); ++i) {
     const glm::vec3 p = toScreen * glm::vec3(points[i], 1.0f);
     vertices_.push_back({p.x, p.y, uvs[i].x, uvs[i].y, r, g, b, a});
@@ -112,18 +108,6 @@ void UiGeometry::AddFan(const engine::ui::Mat3& toScreen, const std::vector<engi
     indices_.push_back(base + i + 1);
   }
   batches_.back().indexCount += static_cast<uint32_t>((points.size() - 2) * 3);
-}
-
-void UiGeometry::AddQuad(const engine::ui::Mat3& toScreen, const engine::Vec2 corners[4], const engine::Vec2 uvs[4],
-                         engine::Color color) {
-  const auto base = static_cast<uint32_t>(vertices_.size());
-  const uint8_t r = Byte(color.r), g = Byte(color.g), b = Byte(color.b), a = Byte(color.a);
-  for (int i = 0; i < 4; ++i) {
-    const glm::vec3 p = toScreen * glm::vec3(corners[i], 1.0f);
-    vertices_.push_back({p.x, p.y, uvs[i].x, uvs[i].y, r, g, b, a});
-  }
-  for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(base + i);
-  batches_.back().indexCount += 6;
 }
 
 void UiGeometry::AddImage(const engine::ui::Image& image, float alpha, const std::optional<engine::Rect>& clip,
@@ -149,7 +133,7 @@ void UiGeometry::AddImage(const engine::ui::Image& image, float alpha, const std
   const engine::Rect draw = image.DrawRect();
   if (draw.width <= 0 || draw.height <= 0) return;
   auto uvAt = [&](engine::Vec2 p) {
-    return Lerp(uv0, uv1, {(p.x - draw.x) / draw.width, (p.y - draw.y) / draw.height});
+    return uv0 + (uv1 - uv0) * engine::Vec2((p.x - draw.x) / draw.width, (p.y - draw.y) / draw.height);
   };
   const engine::ui::Mat3 toScreen = rt->localToScreenMatrix();
   // The sprite holds the texture, so while the sprite lives so does the texture's GPU copy.
@@ -166,7 +150,7 @@ void UiGeometry::AddImage(const engine::ui::Image& image, float alpha, const std
   if (r.width <= 0 || r.height <= 0) return;
   const engine::Vec2 corners[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
   const engine::Vec2 uvs[4] = {uvAt(corners[0]), uvAt(corners[1]), uvAt(corners[2]), uvAt(corners[3])};
-  AddQuad(toScreen, corners, uvs, color);
+  AddFan(toScreen, corners, uvs, color);
 }
 
 void UiGeometry::AddText(const engine::ui::Text& text, float alpha, const std::optional<engine::Rect>& clip,
@@ -219,7 +203,7 @@ void UiGeometry::AddText(const engine::ui::Text& text, float alpha, const std::o
                                      {q.x + g.slant, q.y + q.height}};
     const engine::Vec2 uvs[4] = {{g.uv.x, g.uv.y}, {g.uv.x + g.uv.width, g.uv.y}, {g.uv.x + g.uv.width, g.uv.y + g.uv.height},
                                  {g.uv.x, g.uv.y + g.uv.height}};
-    AddQuad(toScreen, corners, uvs, g.color);
+    AddFan(toScreen, corners, uvs, g.color);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/math.h"
@@ -45,10 +46,9 @@ class UiGeometry {
 
  private:
   void Use(const engine::TextureBase* texture, const std::shared_ptr<const void>& owner, const std::optional<engine::Rect>& clip);
-  /// A convex polygon (a fan around points[0]) in the graphic's own units.
-  void AddFan(const engine::ui::Mat3& toScreen, const std::vector<engine::Vec2>& points, const std::vector<engine::Vec2>& uvs,
+  /// A convex polygon (a fan around points[0], so a quad's corners in order) in the graphic's own units.
+  void AddFan(const engine::ui::Mat3& toScreen, std::span<const engine::Vec2> points, std::span<const engine::Vec2> uvs,
               engine::Color color);
-  void AddQuad(const engine::ui::Mat3& toScreen, const engine::Vec2 corners[4], const engine::Vec2 uvs[4], engine::Color color);
 
   std::vector<UiVertex> vertices_;
   std::vector<uint32_t> indices_;
