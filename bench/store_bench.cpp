@@ -1,5 +1,6 @@
 // Store speed: a SetInt is one committed transaction, so its time is what a save costs per key.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -66,11 +67,12 @@ void BM_SqliteGetInt(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteGetInt);
 
-// Start-up cost: opening checks the whole file, so it grows with the store (here 200 keys).
+// Start-up cost: opening checks the whole file (integrity_check), so it grows with the store; the
+// argument is the number of keys.
 void BM_SqliteOpen(benchmark::State& state) {
   TempStore temp;
   if (!temp.get()) return state.SkipWithError("no store");
-  const auto keys = MakeKeys(200);
+  const auto keys = MakeKeys(static_cast<int>(state.range(0)));
   for (size_t k = 0; k < keys.size(); ++k) temp.get()->SetInt(keys[k], static_cast<int32_t>(k));
   const fs::path path = temp.get()->path();
   for (auto _ : state) {
@@ -79,7 +81,28 @@ void BM_SqliteOpen(benchmark::State& state) {
     benchmark::DoNotOptimize(store.get());
   }
 }
-BENCHMARK(BM_SqliteOpen);
+BENCHMARK(BM_SqliteOpen)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The check alone on a store of 1,000 keys: quick_check (argument 0) against the integrity_check the
+// open runs (argument 1), which also compares the key index with the table.
+void BM_OpenCheck(benchmark::State& state) {
+  TempStore temp;
+  if (!temp.get()) return state.SkipWithError("no store");
+  const auto keys = MakeKeys(1000);
+  for (size_t k = 0; k < keys.size(); ++k) temp.get()->SetInt(keys[k], static_cast<int32_t>(k));
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(temp.get()->path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    return state.SkipWithError("cannot open");
+  const char* sql = state.range(0) ? "PRAGMA integrity_check" : "PRAGMA quick_check";
+  for (auto _ : state) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      state.SkipWithError("check failed");
+      break;
+    }
+  }
+  sqlite3_close(db);
+}
+BENCHMARK(BM_OpenCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_MemorySetInt(benchmark::State& state) {
   engine::MemoryStore store;

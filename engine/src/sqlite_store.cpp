@@ -1,8 +1,12 @@
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/log.h"
@@ -57,49 +61,26 @@ void Finish(sqlite3_stmt* statement) {
   sqlite3_clear_bindings(statement);
 }
 
-bool IsDamage(int code, const std::filesystem::path& path) {
-  switch (code & 0xff) {
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-    case SQLITE_FORMAT:
-      return true;
-    case SQLITE_IOERR:
-      // Reading the file failed: it is unreadable. Locks, shared memory and allocation are not the file's fault.
-      switch (code) {
-        case SQLITE_IOERR_NOMEM:
-        case SQLITE_IOERR_LOCK:
-        case SQLITE_IOERR_RDLOCK:
-        case SQLITE_IOERR_UNLOCK:
-        case SQLITE_IOERR_CHECKRESERVEDLOCK:
-        case SQLITE_IOERR_ACCESS:
-        case SQLITE_IOERR_SHMOPEN:
-        case SQLITE_IOERR_SHMSIZE:
-        case SQLITE_IOERR_SHMLOCK:
-        case SQLITE_IOERR_SHMMAP:
-          return false;
-        default:
-          return true;
-      }
-    case SQLITE_CANTOPEN: {
-      // Something at the path that cannot be opened (a folder, say) is in the way; a missing folder is not.
-      std::error_code ec;
-      return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec;
-    }
-    default:
-      return false;  // busy, locked, out of memory, disk full: the file itself may be fine
-  }
-}
+// Proven damage only: SQLite read the file and found it is not a database or not a sound one. Busy,
+// locked, no descriptors, no permission, disk trouble and the like say nothing about the file.
+bool IsDamage(int code) { return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB; }
 
 // Runs a fixed statement (no keys or values in it); collects the first column of each row.
-int Run(sqlite3* db, const char* sql, std::vector<std::string>* rows = nullptr) {
+int Run(sqlite3* db, const char* sql, std::vector<std::string>* rows = nullptr, const char* bind = nullptr) {
   sqlite3_stmt* statement = nullptr;
   int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  if (rc == SQLITE_OK && bind) rc = sqlite3_bind_text(statement, 1, bind, -1, SQLITE_STATIC);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(statement);
     return rc;
   }
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-    if (rows) rows->push_back(ColumnText(statement, 0));
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    if (!rows) continue;
+    // Every column of the row, so table-info rows can be compared whole.
+    std::string row;
+    for (int c = 0; c < sqlite3_column_count(statement); ++c) row += (c ? "|" : "") + ColumnText(statement, c);
+    rows->push_back(std::move(row));
+  }
   sqlite3_finalize(statement);
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
@@ -112,114 +93,187 @@ int RunInt(sqlite3* db, const char* sql, int64_t* value) {
   return SQLITE_OK;
 }
 
-// What a look at a file found. Damaged means it is in the way and should be moved aside.
+// Another process of the game may hold the write lock while it creates or checks the file.
+constexpr int kOpenWaitMs = 5000;
+
+// A file URI for the path, so query options can be given: every byte but unreserved ones and '/' escaped.
+std::string FileUri(const std::filesystem::path& path, const char* query) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : std::filesystem::absolute(path).string()) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+        c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xf];
+    }
+  }
+  return uri + "?" + query;
+}
+
+// Whether this process may write the file and create the journal and log files beside it.
+bool CanWrite(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 &&
+         faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// What a look at a file found.
 struct Inspection {
   bool ok = false;
-  bool damaged = false;
-  bool fresh = false;  // an empty database: the table is still to be made
+  bool fresh = false;     // an empty database: the tables are still to be made
+  bool unmarked = false;  // ours, from before the marks
   int code = SQLITE_OK;
+  SqliteOpening::Failure failure = SqliteOpening::Failure::None;
   std::string reason;
 };
 
-// Checks the whole file and its schema without changing anything, so damage shows at startup
-// rather than as a wrong read mid-game.
-Inspection Inspect(sqlite3* db, const std::filesystem::path& path) {
+// Checks the schema (and with full, every page and index) inside the caller's transaction, so every
+// answer comes from one snapshot: a file another process is building is seen empty or complete.
+Inspection Inspect(sqlite3* db, const std::filesystem::path& path, const SqliteLayout& layout, bool full) {
   const std::string name = path.string();
   Inspection result;
   auto sqlite_fail = [&](int rc, const std::string& what) {
     result.code = rc;
-    result.damaged = IsDamage(rc, path);
+    result.failure = IsDamage(rc) ? SqliteOpening::Failure::Damaged : SqliteOpening::Failure::Unavailable;
     result.reason = what + ": " + sqlite3_errmsg(db);
     return result;
   };
-  std::vector<std::string> problems;
-  int rc = Run(db, "PRAGMA quick_check", &problems);
-  if (rc != SQLITE_OK) return sqlite_fail(rc, name + " is not a readable database");
-  if (problems.size() != 1 || problems.front() != "ok") {
+  auto damaged = [&](std::string why) {
     result.code = SQLITE_CORRUPT;
-    result.damaged = true;
-    result.reason = name + " failed its integrity check (" + (problems.empty() ? "no result" : problems.front()) + ")";
+    result.failure = SqliteOpening::Failure::Damaged;
+    result.reason = std::move(why);
     return result;
+  };
+  int rc;
+  if (full) {
+    // integrity_check, not quick_check: only it compares every index with its table, and a stale key
+    // index would read saved values as missing and let a write add a second row for one key.
+    std::vector<std::string> problems;
+    if ((rc = Run(db, "PRAGMA integrity_check", &problems)) != SQLITE_OK)
+      return sqlite_fail(rc, name + " is not a readable database");
+    if (problems.size() != 1 || problems.front() != "ok")
+      return damaged(name + " failed its integrity check (" + (problems.empty() ? "no result" : problems.front()) +
+                     ")");
   }
 
-  int64_t application_id = 0, version = 0, objects = 0, columns = 0, expected_columns = 0;
-  const char* kExpectedColumns =
-      "SELECT count(*) FROM pragma_table_info('kv') WHERE "
-      "(cid = 0 AND name = 'key' AND type = 'TEXT' AND \"notnull\" = 1 AND pk = 1) OR "
-      "(cid = 1 AND name = 'kind' AND type = 'INTEGER' AND \"notnull\" = 1 AND pk = 0) OR "
-      "(cid = 2 AND name = 'int_value' AND type = 'INTEGER' AND pk = 0) OR "
-      "(cid = 3 AND name = 'text_value' AND type = 'TEXT' AND pk = 0)";
+  int64_t application_id = 0, version = 0, objects = 0, tables = 0;
   if ((rc = RunInt(db, "PRAGMA application_id", &application_id)) != SQLITE_OK ||
       (rc = RunInt(db, "PRAGMA user_version", &version)) != SQLITE_OK ||
       (rc = RunInt(db, "SELECT count(*) FROM sqlite_master", &objects)) != SQLITE_OK ||
-      (rc = RunInt(db, "SELECT count(*) FROM pragma_table_info('kv')", &columns)) != SQLITE_OK ||
-      (rc = RunInt(db, kExpectedColumns, &expected_columns)) != SQLITE_OK)
+      (rc = RunInt(db,
+                   "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                   &tables)) != SQLITE_OK)
     return sqlite_fail(rc, "cannot read the schema of " + name);
   result.fresh = application_id == 0 && version == 0 && objects == 0;
-  const bool ours =
-      application_id == kApplicationId && version == kSchemaVersion && columns == 4 && expected_columns == 4;
-  if (!result.fresh && !ours) {
-    result.code = SQLITE_FORMAT;
-    result.damaged = true;
-    result.reason = name + " is not a store of this game (application id " + std::to_string(application_id) +
-                    ", version " + std::to_string(version) + ", " + std::to_string(objects) + " schema objects)";
+  if (result.fresh) {
+    result.ok = true;
     return result;
   }
+  const bool marked = application_id == layout.application_id && version == layout.version;
+  result.unmarked = layout.accept_unmarked && application_id == 0 && version == 0;
+  bool same_tables = tables == static_cast<int64_t>(layout.tables.size());
+  for (const SqliteLayout::Table& table : layout.tables) {
+    if (!same_tables) break;
+    std::vector<std::string> columns, expected;
+    if ((rc = Run(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1) ORDER BY cid", &columns,
+                  table.name)) != SQLITE_OK)
+      return sqlite_fail(rc, "cannot read the schema of " + name);
+    for (const SqliteLayout::Column& c : table.columns)
+      expected.push_back(std::string(c.name) + "|" + c.type + "|" + (c.not_null ? "1" : "0") + "|" +
+                         std::to_string(c.primary_key));
+    same_tables = columns == expected;
+  }
+  if (!same_tables || (!marked && !result.unmarked))
+    return damaged(name + " is not a " + layout.what + " of this game (application id " +
+                   std::to_string(application_id) + ", version " + std::to_string(version) + ", " +
+                   std::to_string(objects) + " schema objects)");
   result.ok = true;
   return result;
 }
 
-}  // namespace
+struct Connection {
+  sqlite3* db = nullptr;
+  Inspection seen;
+  Connection() = default;
+  Connection(Connection&& other) noexcept : db(std::exchange(other.db, nullptr)), seen(std::move(other.seen)) {}
+  Connection& operator=(Connection&& other) noexcept {
+    std::swap(db, other.db);
+    std::swap(seen, other.seen);
+    return *this;
+  }
+  ~Connection() { sqlite3_close(db); }
+  sqlite3* release() { return std::exchange(db, nullptr); }
+};
 
-std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& path, std::string* error) {
-  OpenFailure failure = OpenFailure::None;
-  return TryOpen(path, error, &failure);
+// Opens the file and checks it through a read-only connection, in one read transaction. Closing a
+// read-write connection on a bad file would let SQLite checkpoint or delete a -wal lying next to it,
+// and that file must reach the aside copy untouched. immutable reads a file in a folder where no -shm
+// can be made (SQLite then takes no locks: nobody can write there anyway).
+Connection Look(const std::filesystem::path& path, const SqliteLayout& layout, bool immutable) {
+  Connection c;
+  const std::string name = path.string();
+  const std::string uri = FileUri(path, immutable ? "mode=ro&immutable=1" : "mode=ro");
+  int rc = sqlite3_open_v2(uri.c_str(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(c.db, 1);
+    sqlite3_busy_timeout(c.db, kOpenWaitMs);
+    rc = Run(c.db, "BEGIN");
+  }
+  if (rc != SQLITE_OK) {
+    c.seen.code = rc;
+    c.seen.failure = IsDamage(rc) ? SqliteOpening::Failure::Damaged : SqliteOpening::Failure::Unavailable;
+    c.seen.reason = "cannot open " + name + ": " + (c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc));
+    return c;
+  }
+  c.seen = Inspect(c.db, path, layout, true);
+  Run(c.db, "COMMIT");
+  return c;
 }
 
-std::unique_ptr<SqliteStore> SqliteStore::TryOpen(const std::filesystem::path& path, std::string* error,
-                                                  OpenFailure* failure) {
+// Opens the file for writing; under the write lock checks it (fully when the read-only look did not),
+// builds a new file, marks an older one of ours; then switches to write-ahead logging.
+Connection Writer(const std::filesystem::path& path, const SqliteLayout& layout, bool checked) {
+  Connection c;
   const std::string name = path.string();
-  auto fail = [&](std::string what, bool damaged) -> std::unique_ptr<SqliteStore> {
-    if (error) *error = std::move(what);
-    *failure = damaged ? OpenFailure::Damaged : OpenFailure::Unavailable;
-    return nullptr;
+  auto fail = [&](int rc, const std::string& what) {
+    c.seen.ok = false;
+    c.seen.code = rc;
+    c.seen.failure = IsDamage(rc) ? SqliteOpening::Failure::Damaged : SqliteOpening::Failure::Unavailable;
+    c.seen.reason = what + ": " + (c.db ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc));
+    return std::move(c);
   };
+  int rc = sqlite3_open_v2(name.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) return fail(rc, "cannot open " + name);
+  sqlite3_extended_result_codes(c.db, 1);
+  sqlite3_busy_timeout(c.db, kOpenWaitMs);
+  if (sqlite3_db_readonly(c.db, "main") == 1) return fail(SQLITE_READONLY, "cannot write " + name);
 
-  // Look first through a read-only connection: closing a read-write one on a bad file lets SQLite
-  // delete or checkpoint a -wal lying next to it, and that file must reach the aside copy untouched.
-  std::error_code ec;
-  const auto type = std::filesystem::status(path, ec).type();
-  if (type == std::filesystem::file_type::directory) return fail(name + " is a folder, not a database file", true);
-  Inspection seen;
-  if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
-    sqlite3* look = nullptr;
-    const int rc = sqlite3_open_v2(name.c_str(), &look, SQLITE_OPEN_READONLY, nullptr);
-    if (rc == SQLITE_OK) {
-      sqlite3_extended_result_codes(look, 1);
-      sqlite3_busy_timeout(look, kBusyTimeoutMs);
-      seen = Inspect(look, path);
-    } else {
-      seen.code = rc;
-      seen.damaged = IsDamage(rc, path);
-      seen.reason = "cannot open " + name + ": " + sqlite3_errmsg(look);
-    }
-    sqlite3_close(look);
-    // A hot rollback journal needs a writer to recover; the read-write pass below checks it again.
-    const bool needs_writer = (seen.code & 0xff) == SQLITE_READONLY;
-    if (!seen.ok && !needs_writer) return fail(seen.reason, seen.damaged);
+  // BEGIN IMMEDIATE waits for the write lock, so a second process opening a new path waits here until
+  // the first has built the file, then finds it complete.
+  if ((rc = Run(c.db, "BEGIN IMMEDIATE")) != SQLITE_OK) return fail(rc, "cannot lock " + name);
+  c.seen = Inspect(c.db, path, layout, !checked);
+  if (!c.seen.ok) {
+    Run(c.db, "ROLLBACK");
+    return c;
   }
-
-  std::unique_ptr<SqliteStore> store(new SqliteStore(path));  // its destructor closes the connection
-  auto sqlite_fail = [&](int rc, const std::string& what) {
-    return fail(what + ": " + (store->db_ ? sqlite3_errmsg(store->db_) : sqlite3_errstr(rc)), IsDamage(rc, path));
-  };
-  int rc = sqlite3_open_v2(name.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) return sqlite_fail(rc, "cannot open " + name);
-  sqlite3_extended_result_codes(store->db_, 1);
-  sqlite3_busy_timeout(store->db_, kBusyTimeoutMs);
-  if (!seen.ok) seen = Inspect(store->db_, path);  // a new file, or one the read-only look could not finish
-  if (!seen.ok) return fail(seen.reason, seen.damaged);
-  const bool fresh = seen.fresh;
+  std::vector<std::string> steps;
+  if (c.seen.fresh) steps.assign(layout.create.begin(), layout.create.end());
+  if (c.seen.fresh || c.seen.unmarked) {
+    // Pragmas take no parameters; these are the layout's own numbers.
+    steps.push_back("PRAGMA application_id = " + std::to_string(layout.application_id));
+    steps.push_back("PRAGMA user_version = " + std::to_string(layout.version));
+  }
+  steps.push_back("COMMIT");
+  for (const std::string& step : steps) {
+    if ((rc = Run(c.db, step.c_str())) != SQLITE_OK) {
+      auto failed = fail(rc, "cannot set up " + name);
+      Run(failed.db, "ROLLBACK");
+      return failed;
+    }
+  }
 
   // WAL: a commit appends its pages to the -wal file and is complete once that append is done; a
   // torn append is ignored by its checksum, so a reader never sees half a write.
@@ -228,38 +282,124 @@ std::unique_ptr<SqliteStore> SqliteStore::TryOpen(const std::filesystem::path& p
   // outlive the process. Only a power cut or OS crash can roll back the last few commits, and the file
   // stays consistent even then. FULL would fsync every single SetInt, which costs milliseconds on
   // phone storage and would stall a frame each time the game saves a handful of keys.
+  // The switch needs the file to itself for a moment; when another process is in the middle of its own
+  // open, SQLite reports "locked" at once rather than waiting, so wait here.
   std::vector<std::string> mode;
-  if ((rc = Run(store->db_, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
-    return sqlite_fail(rc, "cannot switch " + name + " to write-ahead logging");
+  for (int waited = 0;; waited += 5) {
+    mode.clear();
+    rc = Run(c.db, "PRAGMA journal_mode = WAL", &mode);
+    if (((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) || waited >= kOpenWaitMs) break;
+    sqlite3_sleep(5);
+  }
+  if (rc != SQLITE_OK) return fail(rc, "cannot switch " + name + " to write-ahead logging");
   const bool wal = !mode.empty() && mode.front() == "wal";
   if (!wal)
-    Log::Warning("store " + name + ": write-ahead logging unavailable (journal mode " +
+    Log::Warning(std::string(layout.what) + " " + name + ": write-ahead logging unavailable (journal mode " +
                  (mode.empty() ? std::string("?") : mode.front()) + "), syncing every write instead");
   // With a rollback journal NORMAL can corrupt the file on power loss; FULL is the safe choice there.
-  if ((rc = Run(store->db_, wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL")) != SQLITE_OK)
-    return sqlite_fail(rc, "cannot configure " + name);
+  if ((rc = Run(c.db, wal ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL")) != SQLITE_OK)
+    return fail(rc, "cannot configure " + name);
+  return c;
+}
 
-  if (fresh) {
-    // Pragmas take no parameters; these numbers are kApplicationId and kSchemaVersion.
-    static_assert(kApplicationId == 1414744918 && kSchemaVersion == 1);
-    const char* steps[] = {"BEGIN IMMEDIATE",
-                           "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
-                           " int_value INTEGER, text_value TEXT)",
-                           "PRAGMA application_id=1414744918", "PRAGMA user_version=1", "COMMIT"};
-    for (const char* step : steps) {
-      if ((rc = Run(store->db_, step)) != SQLITE_OK) {
-        auto result = sqlite_fail(rc, "cannot create the table in " + name);
-        Run(store->db_, "ROLLBACK");
-        return result;
-      }
-    }
+SqliteOpening Opened(Connection c, bool read_only, std::string why = {}) {
+  SqliteOpening opening;
+  opening.read_only = read_only;
+  opening.reason = std::move(why);
+  opening.db = c.release();
+  return opening;
+}
+
+SqliteOpening Failed(const Connection& c) {
+  SqliteOpening opening;
+  opening.failure = c.seen.failure == SqliteOpening::Failure::None ? SqliteOpening::Failure::Unavailable
+                                                                   : c.seen.failure;
+  opening.reason = c.seen.reason;
+  return opening;
+}
+
+bool IsReadOnlyCode(int code) { return (code & 0xff) == SQLITE_READONLY; }
+
+}  // namespace
+
+SqliteOpening OpenSqliteFile(const std::filesystem::path& path, const SqliteLayout& layout) {
+  std::error_code ec;
+  const bool exists = std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+  if (!exists) {
+    Connection writer = Writer(path, layout, false);
+    return writer.seen.ok ? Opened(std::move(writer), false) : Failed(writer);
   }
 
+  const bool writable = CanWrite(path);
+  Connection look = Look(path, layout, false);
+  if (!look.seen.ok && IsReadOnlyCode(look.seen.code)) {
+    // A hot journal needs a writer to roll it back; a WAL file in a folder that cannot be written needs
+    // the immutable look. Either way the other pass checks the whole file.
+    if (writable) {
+      Connection writer = Writer(path, layout, false);
+      return writer.seen.ok ? Opened(std::move(writer), false) : Failed(writer);
+    }
+    look = Look(path, layout, true);
+  }
+  if (!look.seen.ok) return Failed(look);
+
+  std::string read_only_why = path.string() + " or its folder cannot be written";
+  if (writable) {
+    Connection writer = Writer(path, layout, true);
+    if (writer.seen.ok) return Opened(std::move(writer), false);
+    if (!IsReadOnlyCode(writer.seen.code)) return Failed(writer);
+    read_only_why = writer.seen.reason;  // a read-only file system, say
+  }
+  if (look.seen.fresh) {
+    SqliteOpening opening;
+    opening.failure = SqliteOpening::Failure::Unavailable;
+    opening.reason = read_only_why + ", and it holds no " + layout.what + " yet";
+    return opening;
+  }
+  return Opened(std::move(look), true, std::move(read_only_why));
+}
+
+const SqliteLayout& SqliteStore::Layout() {
+  static const SqliteLayout layout = [] {
+    SqliteLayout l;
+    l.what = "store";
+    l.application_id = kApplicationId;
+    l.version = kSchemaVersion;
+    l.tables = {{"kv",
+                 {{"key", "TEXT", true, 1},
+                  {"kind", "INTEGER", true, 0},
+                  {"int_value", "INTEGER", false, 0},
+                  {"text_value", "TEXT", false, 0}}}};
+    l.create = {"CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, int_value INTEGER,"
+                " text_value TEXT)"};
+    return l;
+  }();
+  return layout;
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& path, std::string* error) {
+  SqliteOpening opening = OpenSqliteFile(path, Layout());
+  if (!opening.db) {
+    if (error) *error = opening.reason;
+    return nullptr;
+  }
+  return Adopt(std::move(opening), path, error);
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::Adopt(SqliteOpening opening, const std::filesystem::path& path,
+                                                std::string* error) {
+  std::unique_ptr<SqliteStore> store(new SqliteStore(path));  // its destructor closes the connection
+  store->db_ = opening.db;
+  store->read_only_ = opening.read_only;
+  if (store->db_) sqlite3_busy_timeout(store->db_, kBusyTimeoutMs);
   std::string why;
-  if (!store->Prepare(&why)) return fail("cannot prepare statements for " + name + ": " + why, false);
-  if (sqlite3_db_readonly(store->db_, "main") == 1)
-    Log::Warning("store " + name + " is read-only; changes will not be saved");
-  *failure = OpenFailure::None;
+  if (!store->db_ || !store->Prepare(&why)) {
+    if (error) *error = "cannot prepare statements for " + path.string() + ": " + (store->db_ ? why : "no connection");
+    return nullptr;
+  }
+  if (store->read_only_)
+    Log::Warning("store " + path.string() + " is read-only (" + opening.reason +
+                 "): saved values are read, but nothing this run changes will be saved");
   return store;
 }
 
@@ -344,6 +484,10 @@ void SqliteStore::SetString(std::string_view key, std::string_view value) {
 }
 
 void SqliteStore::Upsert(sqlite3_stmt* statement, std::string_view key, std::string_view what, int bound) {
+  if (read_only_) {
+    Finish(statement);  // refused; the warning was given once at open
+    return;
+  }
   if (bound == SQLITE_OK) bound = BindText(statement, 1, key);
   // Autocommit: the step is the whole transaction, so DONE means it is committed to the log.
   const int rc = bound == SQLITE_OK ? sqlite3_step(statement) : bound;

@@ -1,6 +1,14 @@
 #include "engine/store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "engine/log.h"
@@ -52,7 +60,7 @@ std::string_view Env(const char* name) {
 
 }  // namespace
 
-std::filesystem::path DefaultStorePath(int argc, const char* const* argv) {
+StoreLocation DefaultStorePath(int argc, const char* const* argv) {
   constexpr std::string_view kFlag = "--store";
   std::string_view flag;
   for (int i = 1; argv && i < argc; ++i) {
@@ -65,8 +73,9 @@ std::filesystem::path DefaultStorePath(int argc, const char* const* argv) {
       flag = arg.substr(kFlag.size() + 1);
     }
   }
-  if (!flag.empty()) return std::filesystem::path(flag);
-  if (const std::string_view env = Env("TARGETSHOT_STORE"); !env.empty()) return std::filesystem::path(env);
+  if (!flag.empty()) return {std::filesystem::path(flag), StoreOrigin::Named};
+  if (const std::string_view env = Env("TARGETSHOT_STORE"); !env.empty())
+    return {std::filesystem::path(env), StoreOrigin::Named};
   const std::filesystem::path file = std::filesystem::path("targetshot") / "store.sqlite";
   // Relative values are to be ignored, so the store never moves with the working folder.
   if (const std::filesystem::path xdg(Env("XDG_DATA_HOME")); xdg.is_absolute()) return xdg / file;
@@ -79,6 +88,8 @@ std::filesystem::path DefaultStorePath(int argc, const char* const* argv) {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string UtcStamp() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -89,71 +100,224 @@ std::string UtcStamp() {
 }
 
 // "<name>.corrupt-<stamp>", with a counter if that is taken (two failures within a second).
-std::filesystem::path AsideName(const std::filesystem::path& path) {
+fs::path AsideName(const fs::path& path) {
   const std::string base = path.string() + ".corrupt-" + UtcStamp();
-  std::filesystem::path aside = base;
+  fs::path aside = base;
   for (int n = 2; n < 1000; ++n) {
     std::error_code ec;
-    const auto status = std::filesystem::symlink_status(aside, ec);
+    const auto status = fs::symlink_status(aside, ec);
     // Only a name known to be taken is skipped; any other trouble shows up when renaming.
-    if (status.type() == std::filesystem::file_type::not_found || ec) break;
+    if (status.type() == fs::file_type::not_found || ec) break;
     aside = base + "-" + std::to_string(n);
   }
   return aside;
 }
 
-std::unique_ptr<KeyValueStore> InMemory(const std::filesystem::path& path) {
+const char* KindOf(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::directory: return "a folder";
+    case fs::file_type::block: return "a block device";
+    case fs::file_type::character: return "a character device";
+    case fs::file_type::fifo: return "a pipe";
+    case fs::file_type::socket: return "a socket";
+    default: return "not a regular file";
+  }
+}
+
+[[noreturn]] void Refuse(const SqliteLayout& layout, const fs::path& path, const std::string& why) {
+  throw StoreRefused(std::string(layout.what) + " " + path.string() + ": " + why +
+                     "; refusing to use it (nothing was changed)");
+}
+
+bool Inside(const fs::path& file, const fs::path& folder) {
+  const auto [end, unused] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+  (void)unused;
+  return end == folder.end();
+}
+
+// The regular file (or free name) the store will use: the path itself, or where a link inside its
+// folder leads. Anything else is refused before anything is opened or moved.
+fs::path FileToUse(const StoreLocation& location, const fs::path& folder, const SqliteLayout& layout) {
+  std::error_code ec;
+  const fs::file_status own = fs::symlink_status(location, ec);
+  if (ec && own.type() != fs::file_type::not_found) Refuse(layout, location, "cannot be examined: " + ec.message());
+  fs::path file = location;
+  if (own.type() == fs::file_type::symlink) {
+    const fs::path real_folder = fs::canonical(folder, ec);
+    // Followed by hand: the last link of a chain may lead to a name that does not exist yet, which
+    // canonical() cannot resolve.
+    for (int hops = 0; !ec && fs::symlink_status(file, ec).type() == fs::file_type::symlink; ++hops) {
+      if (hops == 40) Refuse(layout, location, "is a symbolic link that leads round in circles");
+      const fs::path target = fs::read_symlink(file, ec);
+      file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    if (!ec || ec == std::errc::no_such_file_or_directory) file = fs::weakly_canonical(file, ec);
+    if (ec) Refuse(layout, location, "is a symbolic link that cannot be followed: " + ec.message());
+    if (!Inside(file, real_folder))
+      Refuse(layout, location, "is a symbolic link to " + file.string() + ", outside its folder");
+  }
+  const fs::file_status status = fs::status(file, ec);
+  if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::regular)
+    Refuse(layout, location, std::string("is ") + KindOf(status.type()) + ", not a database file");
+  return file;
+}
+
+struct Identity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+Identity IdentityOf(const fs::path& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  return {true, info.st_dev, info.st_ino};
+}
+
+enum class Move { Moved, Gone, Failed };
+
+// Renames the damaged file and what belongs to it, unless the path no longer holds the file that was
+// judged (another process moved it first). The lock on the judged file makes two movers take turns, so
+// the second one sees the change instead of moving the first one's fresh file.
+Move MoveAside(const fs::path& path, const Identity& judged, fs::path* aside, std::string* why) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return Move::Gone;
+    *why = "cannot open " + path.string() + " to move it aside: " + std::strerror(errno);
+    return Move::Failed;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }  // also drops the lock
+  } closer{fd};
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || Identity{true, info.st_dev, info.st_ino} != judged) return Move::Gone;
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      *why = "cannot lock " + path.string() + " to move it aside: " + std::strerror(errno);
+      return Move::Failed;
+    }
+  }
+  if (IdentityOf(path) != judged) return Move::Gone;
+
+  *aside = AsideName(path);
+  // The log and journal first: while the damaged file still sits at the path nobody starts a fresh
+  // store there whose own -wal could be taken for the old one. Replayed into a fresh file, the old
+  // log would bring the old pages back; kept beside the moved file, SQLite finds it there.
+  std::vector<std::pair<fs::path, fs::path>> moved;
+  auto undo = [&] {
+    std::error_code ignored;
+    for (const auto& [from, to] : moved) fs::rename(to, from, ignored);
+  };
+  std::error_code ec;
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    const fs::path companion = path.string() + suffix;
+    if (fs::symlink_status(companion, ec).type() == fs::file_type::not_found) continue;
+    const fs::path to = aside->string() + suffix;
+    fs::rename(companion, to, ec);
+    if (ec) {
+      *why = "cannot move " + companion.string() + " to " + to.string() + ": " + ec.message();
+      undo();
+      return Move::Failed;
+    }
+    moved.emplace_back(companion, to);
+  }
+  fs::rename(path, *aside, ec);
+  if (ec) {
+    *why = "cannot move it to " + aside->string() + ": " + ec.message();
+    undo();
+    return Move::Failed;
+  }
+  return Move::Moved;
+}
+
+SqliteOpening Unavailable(std::string why) {
+  SqliteOpening opening;
+  opening.failure = SqliteOpening::Failure::Unavailable;
+  opening.reason = std::move(why);
+  return opening;
+}
+
+std::unique_ptr<KeyValueStore> InMemory(const fs::path& path) {
   Log::Error("store " + path.string() + ": using a temporary in-memory store; progress will not be saved");
   return std::make_unique<MemoryStore>();
 }
 
 }  // namespace
 
-std::unique_ptr<KeyValueStore> OpenStore(const std::filesystem::path& path) {
-  if (path.empty()) {
-    Log::Error("store: no path given");
-    return InMemory(path);
-  }
+SqliteOpening OpenSqliteFileRecovering(const StoreLocation& location, const SqliteLayout& layout) {
+  if (location.empty()) return Unavailable(std::string(layout.what) + ": no path given");
+  const fs::path folder = location.has_parent_path() ? location.parent_path() : fs::path(".");
   std::error_code ec;
-  if (path.has_parent_path()) {
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) {
-      Log::Error("store " + path.string() + ": cannot create its folder: " + ec.message());
-      return InMemory(path);
+  const fs::file_status folder_status = fs::status(folder, ec);
+  if (folder_status.type() == fs::file_type::not_found) {
+    if (location.named())
+      Refuse(layout, location,
+             "its folder " + folder.string() + " does not exist (only the default location is created)");
+    fs::create_directories(folder, ec);
+    if (ec)
+      return Unavailable(std::string(layout.what) + " " + location.string() + ": cannot create its folder: " +
+                         ec.message());
+  } else if (folder_status.type() != fs::file_type::directory) {
+    if (location.named()) Refuse(layout, location, folder.string() + " is not a folder");
+    return Unavailable(std::string(layout.what) + " " + location.string() + ": " + folder.string() +
+                       " is not a folder");
+  }
+  const fs::path file = FileToUse(location, folder, layout);
+
+  std::string damage;
+  fs::path moved_to;
+  // A few rounds: each either opens, fails for good, or finds the damaged file gone (moved by this
+  // round or by another process) and looks at what is there now.
+  for (int round = 0; round < 4; ++round) {
+    const Identity judged = IdentityOf(file);
+    SqliteOpening opening = OpenSqliteFile(file, layout);
+    if (opening.failure != SqliteOpening::Failure::Damaged) {
+      opening.moved_to = moved_to;
+      opening.damage = damage;
+      return opening;
+    }
+    if (!judged.exists || IdentityOf(file) != judged) continue;  // replaced while being looked at
+    fs::path aside;
+    std::string why;
+    switch (MoveAside(file, judged, &aside, &why)) {
+      case Move::Moved:
+        if (moved_to.empty()) {
+          moved_to = aside;
+          damage = opening.reason;
+        }
+        break;
+      case Move::Gone:
+        break;
+      case Move::Failed: {
+        SqliteOpening failed = Unavailable("damaged " + std::string(layout.what) + ": " + opening.reason + "; " + why);
+        failed.moved_to = moved_to;
+        failed.damage = damage;
+        return failed;
+      }
     }
   }
+  SqliteOpening failed = Unavailable(std::string(layout.what) + " " + file.string() +
+                                     ": still damaged after moving it aside");
+  failed.moved_to = moved_to;
+  failed.damage = damage;
+  return failed;
+}
 
+std::unique_ptr<KeyValueStore> OpenStore(const StoreLocation& location) {
+  SqliteOpening opening = OpenSqliteFileRecovering(location, SqliteStore::Layout());
+  if (!opening.moved_to.empty())
+    Log::Error("damaged store: " + opening.damage + "; moved it to " + opening.moved_to.string() +
+               " and started a fresh store");
+  if (!opening.db) {
+    Log::Error("store unavailable: " + opening.reason);
+    return InMemory(location);
+  }
   std::string error;
-  auto failure = SqliteStore::OpenFailure::None;
-  if (auto store = SqliteStore::TryOpen(path, &error, &failure)) return store;
-  if (failure != SqliteStore::OpenFailure::Damaged) {
-    // Busy in another process, disk full and the like: the file may be fine, so leave it be.
-    Log::Error("store unavailable: " + error);
-    return InMemory(path);
-  }
-
-  const std::filesystem::path aside = AsideName(path);
-  Log::Error("damaged store: " + error + "; moving it to " + aside.string() + " and starting a fresh store");
-  std::filesystem::rename(path, aside, ec);
-  if (ec) {
-    Log::Error("store " + path.string() + ": cannot move it to " + aside.string() + ": " + ec.message());
-    return InMemory(path);
-  }
-  // A log or journal left next to the old file belongs to it; replayed into a fresh file it would
-  // bring the old pages back. Keep it with the moved file, where SQLite would look for it.
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-    const std::filesystem::path companion = path.string() + suffix;
-    if (std::filesystem::symlink_status(companion, ec).type() == std::filesystem::file_type::not_found) continue;
-    std::filesystem::rename(companion, aside.string() + suffix, ec);
-    if (ec) {
-      Log::Error("store " + path.string() + ": cannot move " + companion.string() + " aside: " + ec.message());
-      return InMemory(path);
-    }
-  }
-
-  if (auto store = SqliteStore::TryOpen(path, &error, &failure)) return store;
-  Log::Error("store " + path.string() + ": a fresh store cannot be opened either: " + error);
-  return InMemory(path);
+  if (auto store = SqliteStore::Adopt(std::move(opening), location, &error)) return store;
+  Log::Error("store unavailable: " + error);
+  return InMemory(location);
 }
 
 }  // namespace engine

@@ -17,14 +17,18 @@ uint64_t FreshSeed() {
   return (static_cast<uint64_t>(device()) << 32) ^ static_cast<uint64_t>(device());
 }
 
-std::unique_ptr<ServiceStore> OpenServiceStore(const std::filesystem::path& path) {
+// A location the player named but that must not be used throws engine::StoreRefused out of here.
+std::unique_ptr<ServiceStore> OpenServiceStore(const engine::StoreLocation& path) {
   if (!path.empty()) {
     std::string error;
     if (auto store = ServiceStore::Open(path, &error)) return store;
     engine::Log::Error("Tournament service: cannot use its store \"" + path.string() + "\" (" + error +
-                       "); progression and results are kept in memory for this run");
+                       "); the file is left as it is, and progression and results are kept in memory for this run");
   }
-  return ServiceStore::OpenInMemory();
+  if (auto store = ServiceStore::OpenInMemory()) return store;
+  engine::Log::Error("Tournament service: no store at all, not even in memory; progression and results are not kept "
+                     "this run");
+  return ServiceStore::Unusable();
 }
 
 }  // namespace

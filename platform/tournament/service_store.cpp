@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <system_error>
+#include <utility>
 
 #include "engine/log.h"
 
@@ -48,47 +49,84 @@ bool RunOnce(sqlite3* db, const char* sql, std::string* error) {
   return rc == SQLITE_OK;
 }
 
-constexpr const char* kSchema[] = {
-    "PRAGMA busy_timeout = 1000",
-    "CREATE TABLE IF NOT EXISTS progression (namespace TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
-    "PRIMARY KEY (namespace, key))",
-    "CREATE TABLE IF NOT EXISTS results (id INTEGER PRIMARY KEY AUTOINCREMENT, tournament TEXT NOT NULL, "
-    "seed INTEGER NOT NULL, level INTEGER NOT NULL, score INTEGER NOT NULL)",
-};
+// Another process of the game may hold the write lock briefly; waiting a little beats a lost write.
+constexpr int kBusyTimeoutMs = 1000;
+
+const engine::SqliteLayout& Layout() {
+  static const engine::SqliteLayout layout = [] {
+    engine::SqliteLayout l;
+    l.what = "tournament store";
+    l.application_id = 0x54535452;  // "TSTR"
+    l.version = 1;
+    l.tables = {
+        {"progression",
+         {{"namespace", "TEXT", true, 1}, {"key", "TEXT", true, 2}, {"value", "TEXT", true, 0}}},
+        {"results",
+         {{"id", "INTEGER", false, 1},
+          {"tournament", "TEXT", true, 0},
+          {"seed", "INTEGER", true, 0},
+          {"level", "INTEGER", true, 0},
+          {"score", "INTEGER", true, 0}}},
+    };
+    l.create = {
+        "CREATE TABLE progression (namespace TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
+        "PRIMARY KEY (namespace, key))",
+        "CREATE TABLE results (id INTEGER PRIMARY KEY AUTOINCREMENT, tournament TEXT NOT NULL, "
+        "seed INTEGER NOT NULL, level INTEGER NOT NULL, score INTEGER NOT NULL)",
+    };
+    // Files from before the marks hold exactly these tables.
+    l.accept_unmarked = true;
+    return l;
+  }();
+  return layout;
+}
 
 }  // namespace
 
-std::unique_ptr<ServiceStore> ServiceStore::Open(const std::filesystem::path& path, std::string* error) {
-  std::unique_ptr<ServiceStore> store(new ServiceStore());
-  store->path_ = path;
-  if (path.has_parent_path()) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-  }
-  const int rc =
-      sqlite3_open_v2(path.string().c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    if (error) *error = store->db_ ? sqlite3_errmsg(store->db_) : sqlite3_errstr(rc);
+std::unique_ptr<ServiceStore> ServiceStore::Open(const engine::StoreLocation& location, std::string* error) {
+  engine::SqliteOpening opening = engine::OpenSqliteFileRecovering(location, Layout());
+  if (!opening.moved_to.empty())
+    engine::Log::Error("Tournament service: cannot use its store \"" + location.string() + "\" (" + opening.damage +
+                       "); moved it to \"" + opening.moved_to.string() + "\" and started a fresh store");
+  if (!opening.db) {
+    if (error) *error = opening.reason;
     return nullptr;
   }
+  std::unique_ptr<ServiceStore> store(new ServiceStore());
+  store->path_ = location;
+  store->db_ = opening.db;
+  store->readOnly_ = opening.read_only;
+  sqlite3_busy_timeout(store->db_, kBusyTimeoutMs);
   if (!store->Prepare(error)) return nullptr;
+  if (store->readOnly_)
+    engine::Log::Warning("Tournament service: its store \"" + location.string() + "\" is read-only (" +
+                         opening.reason + "): progression and results are read, but nothing new is kept");
   return store;
 }
 
 std::unique_ptr<ServiceStore> ServiceStore::OpenInMemory() {
   std::unique_ptr<ServiceStore> store(new ServiceStore());
-  std::string error;
-  if (sqlite3_open_v2(":memory:", &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
-      !store->Prepare(&error)) {
+  std::string error = "out of memory";
+  bool ok =
+      sqlite3_open_v2(":memory:", &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+  if (!ok && store->db_) error = sqlite3_errmsg(store->db_);
+  for (const char* sql : Layout().create) ok = ok && RunOnce(store->db_, sql, &error);
+  if (!ok || !store->Prepare(&error)) {
     engine::Log::Error("Tournament store: cannot open an in-memory database: " + error);
     return nullptr;
   }
   return store;
 }
 
+std::unique_ptr<ServiceStore> ServiceStore::Unusable() { return std::unique_ptr<ServiceStore>(new ServiceStore()); }
+
+bool ServiceStore::Usable(const char* doing) const {
+  if (db_) return true;
+  engine::Log::Error(std::string("Tournament store: cannot ") + doing + ": there is no store this run");
+  return false;
+}
+
 bool ServiceStore::Prepare(std::string* error) {
-  for (const char* sql : kSchema)
-    if (!RunOnce(db_, sql, error)) return false;
   const std::pair<sqlite3_stmt**, const char*> statements[] = {
       {&get_, "SELECT value FROM progression WHERE namespace = ?1 AND key = ?2"},
       {&put_,
@@ -116,6 +154,7 @@ ServiceStore::~ServiceStore() {
 }
 
 std::optional<std::string> ServiceStore::Get(std::string_view nameSpace, std::string_view key) const {
+  if (!db_) return std::nullopt;
   Use use(get_);
   BindText(*use, 1, nameSpace);
   BindText(*use, 2, key);
@@ -124,6 +163,7 @@ std::optional<std::string> ServiceStore::Get(std::string_view nameSpace, std::st
 }
 
 bool ServiceStore::Put(std::string_view nameSpace, std::string_view key, std::string_view value) {
+  if (readOnly_ || !Usable("write")) return false;  // a read-only file was reported once, when opened
   Use use(put_);
   BindText(*use, 1, nameSpace);
   BindText(*use, 2, key);
@@ -135,6 +175,7 @@ bool ServiceStore::Put(std::string_view nameSpace, std::string_view key, std::st
 
 bool ServiceStore::PutAll(std::string_view nameSpace,
                           const std::vector<std::pair<std::string, std::string>>& entries) {
+  if (readOnly_ || !Usable("write")) return false;
   // One commit for the whole write: one disk sync instead of one per key, and no half-written record.
   {
     Use use(begin_);
@@ -159,6 +200,7 @@ bool ServiceStore::PutAll(std::string_view nameSpace,
 }
 
 bool ServiceStore::AddResult(const MatchResult& result) {
+  if (readOnly_ || !Usable("record a result")) return false;
   Use use(addResult_);
   BindText(*use, 1, result.tournament);
   sqlite3_bind_int64(*use, 2, static_cast<sqlite3_int64>(result.seed));  // bit pattern kept
@@ -171,6 +213,7 @@ bool ServiceStore::AddResult(const MatchResult& result) {
 
 std::vector<MatchResult> ServiceStore::RecentResults(size_t limit) const {
   std::vector<MatchResult> out;
+  if (!db_) return out;
   Use use(recent_);
   sqlite3_bind_int64(*use, 1, static_cast<sqlite3_int64>(limit));
   while (sqlite3_step(*use) == SQLITE_ROW) {
@@ -185,6 +228,7 @@ std::vector<MatchResult> ServiceStore::RecentResults(size_t limit) const {
 }
 
 std::optional<int32_t> ServiceStore::BestScore(std::string_view tournament) const {
+  if (!db_) return std::nullopt;
   Use use(best_);
   BindText(*use, 1, tournament);
   if (sqlite3_step(*use) != SQLITE_ROW || sqlite3_column_type(*use, 0) == SQLITE_NULL) return std::nullopt;

@@ -5,7 +5,10 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -485,11 +488,6 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& p) {
                      Sql(p, "CREATE TABLE kv(key TEXT PRIMARY KEY, value BLOB); "
                             "INSERT INTO kv VALUES('best', 5);");
-                   }},
-        DamageCase{"FolderInTheWay",
-                   [](const fs::path& p) {
-                     fs::create_directories(p / "inner");
-                     WriteBytes(p / "inner" / "keep.txt", "precious");
                    }}),
     [](const ::testing::TestParamInfo<DamageCase>& param_info) { return std::string(param_info.param.name); });
 
@@ -530,6 +528,347 @@ TEST_F(SqliteStoreTest, FallsBackToMemoryWhenTheFileCannotBeReplaced) {
     EXPECT_EQ(store->GetInt("best"), 3);
     EXPECT_TRUE(ReadBytes(c.file) == bytes) << "file was changed";
   }
+}
+
+// Runs body in a forked child and returns its exit code (-1 when it did not exit normally). The child
+// shares nothing with later tests: limits, privileges and descriptors it changes die with it.
+int InChild(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) _exit(body());
+  Child child(pid);
+  const int status = child.Wait();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The moved-aside store files under dir (their -wal and -shm not counted).
+std::vector<std::string> AsideFiles(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    const size_t at = name.find(".corrupt-");
+    if (at != std::string::npos && name.find('-', at + 9) == std::string::npos) found.push_back(name);
+  }
+  return found;
+}
+
+void FillStore(const fs::path& path, int keys) {
+  auto store = SqliteStore::Open(path);
+  ASSERT_NE(store, nullptr);
+  for (int i = 0; i < keys; ++i) store->SetInt("k" + std::to_string(i), i * 1000);
+}
+
+// Nothing that is not a regular file of the store's own folder is ever opened, moved or created.
+TEST_F(SqliteStoreTest, PathsThatMustNotBeUsedAreRefusedUntouched) {
+  TempDir elsewhere;
+  const fs::path outside = elsewhere.path() / "other.sqlite";
+  WriteBytes(outside, Garbage(3000, 4));
+  WriteBytes(elsewhere.path() / "notes.txt", "precious");
+  fs::create_directories(File("docs") / "inner");
+  WriteBytes(File("docs") / "inner" / "keep.txt", "precious");
+  WriteBytes(File("plain"), "a file, not a folder");
+  ASSERT_EQ(mkfifo(File("pipe").c_str(), 0600), 0);
+  fs::create_symlink(outside, File("link-out"));
+  fs::create_symlink(elsewhere.path(), File("link-folder"));
+  fs::create_symlink(elsewhere.path() / "missing.sqlite", File("link-dangling-out"));
+
+  struct Case {
+    const char* name;
+    StoreLocation location;
+  };
+  const Case cases[] = {
+      {"folder", File("docs")},
+      {"named folder", {File("docs"), StoreOrigin::Named}},
+      {"pipe", File("pipe")},
+      {"link out of its folder", File("link-out")},
+      {"link to a folder", File("link-folder")},
+      {"dangling link out of its folder", File("link-dangling-out")},
+      {"named, folder missing", {File("missing") / "store.sqlite", StoreOrigin::Named}},
+      {"named, folder is a file", {File("plain") / "store.sqlite", StoreOrigin::Named}},
+  };
+  // A device node of our own (never a system one: a store that moved it aside would break the machine).
+  std::vector<Case> more;
+  if (mknod(File("device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) more.push_back({"device", File("device")});
+  // Names and kinds too: a moved pipe, device or link has no bytes to compare.
+  auto entries = [&] {
+    std::map<std::string, fs::file_type> names;
+    for (const auto& entry : fs::directory_iterator(dir_.path()))
+      names[entry.path().filename()] = entry.symlink_status().type();
+    return names;
+  };
+  const auto names = entries();
+  const auto here = Snapshot(dir_.path());
+  const auto there = Snapshot(elsewhere.path());
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), more.begin(), more.end());
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.name);
+    try {
+      OpenStore(c.location);
+      ADD_FAILURE() << "not refused";
+    } catch (const StoreRefused& refused) {
+      EXPECT_THAT(refused.what(), ::testing::HasSubstr(c.location.string()));
+    }
+  }
+  EXPECT_TRUE(entries() == names) << "a name in the store's folder was moved or made";
+  EXPECT_TRUE(Snapshot(dir_.path()) == here) << "something in the store's folder changed";
+  EXPECT_TRUE(Snapshot(elsewhere.path()) == there) << "something outside the store's folder changed";
+  EXPECT_TRUE(fs::is_directory(File("docs") / "inner"));
+  EXPECT_FALSE(fs::exists(File("missing")));
+  EXPECT_THAT(AsideFiles(dir_.path()), ::testing::IsEmpty());
+}
+
+// A link within the folder is followed: the file it names is the store, and is what moves when damaged.
+TEST_F(SqliteStoreTest, ALinkInsideItsFolderIsFollowed) {
+  fs::create_directories(File("real"));
+  const fs::path target = File("real") / "store.sqlite";
+  FillStore(target, 3);
+  fs::create_symlink(fs::path("real") / "store.sqlite", File("link"));
+  {
+    auto store = OpenStore(File("link"));
+    ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr);
+    EXPECT_EQ(store->GetInt("k2"), 2000);
+  }
+  const std::string garbage = Garbage(4000, 5);
+  WriteBytes(target, garbage);
+  auto store = OpenStore(File("link"));
+  ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr);
+  store->SetInt("fresh", 1);
+  const auto aside = AsideFiles(File("real"));
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(ReadBytes(File("real") / aside[0]) == garbage);
+  EXPECT_TRUE(fs::is_symlink(File("link")));
+  store.reset();
+  auto reopened = SqliteStore::Open(target);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->GetInt("fresh"), 1);
+}
+
+// Opening needs descriptors; without any, the healthy file must stay where it is and keep its values.
+TEST_F(SqliteStoreTest, NoFreeDescriptorsLeaveAHealthyStoreAlone) {
+  FillStore(File(), 10);
+  const auto before = Snapshot(dir_.path());
+  const int result = InChild([&] {
+    std::vector<int> held;
+    for (int fd; (fd = dup(STDERR_FILENO)) >= 0;) held.push_back(fd);
+    if (errno != EMFILE) return 20;
+    auto store = OpenStore(File());
+    for (int fd : held) close(fd);
+    int bits = 0;
+    if (!dynamic_cast<MemoryStore*>(store.get())) bits |= 1;
+    if (!Log::Contains(LogLevel::Error, File().string())) bits |= 2;
+    if (Log::Contains(LogLevel::Error, "damaged")) bits |= 4;
+    return bits;
+  });
+  EXPECT_EQ(result, 0) << "bits: 1 not in memory, 2 path not named, 4 called damaged, 20 setup";
+  EXPECT_THAT(AsideFiles(dir_.path()), ::testing::IsEmpty());
+  EXPECT_TRUE(Snapshot(dir_.path()) == before) << "the store's folder changed";
+  auto store = OpenStore(File());
+  ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr);
+  EXPECT_EQ(store->GetInt("k9"), 9000);
+}
+
+// Root writes through any permission bits, so the read-only cases run as nobody when the tests run as root.
+bool DropRoot() {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0 && geteuid() != 0;
+}
+
+TEST_F(SqliteStoreTest, AReadOnlyStoreIsReadAndRefusesWritesWithOneWarning) {
+  struct Case {
+    const char* name;
+    fs::perms file, folder;
+  };
+  const fs::perms rx = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  const fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms rwx = rx | fs::perms::owner_write;
+  const Case cases[] = {
+      {"read-only file, read-only folder", r, rx},
+      {"writable file, read-only folder", r | fs::perms::owner_write, rx},
+      {"read-only file, writable folder", r, rwx},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = File(std::string("case") + std::to_string(&c - cases));
+    fs::create_directories(folder);
+    const fs::path path = folder / "store.sqlite";
+    FillStore(path, 5);
+    // Owned by nobody only for a writable file (so "writable" holds for the one who opens it).
+    if (geteuid() == 0 && (c.file & fs::perms::owner_write) != fs::perms::none) {
+      ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(path, c.file);
+    fs::permissions(folder, c.folder);
+    fs::permissions(dir_.path(), rx | fs::perms::owner_write);
+    const auto before = Snapshot(folder);
+
+    const int result = InChild([&] {
+      if (!DropRoot()) return 100;
+      if (access(path.c_str(), R_OK) != 0) return 101;
+      auto store = OpenStore(path);
+      auto* file = dynamic_cast<SqliteStore*>(store.get());
+      int bits = 0;
+      if (!file || !file->read_only()) bits |= 1;
+      if (!store || store->GetInt("k4") != 4000 || store->Keys().size() != 5u) bits |= 2;
+      if (store) {
+        for (int i = 0; i < 5; ++i) store->SetInt("k4", -i);
+        store->SetString("name", "x");
+        if (store->GetInt("k4") != 4000 || store->HasKey("name")) bits |= 4;
+      }
+      if (Log::Count(LogLevel::Warning, "read-only") != 1) bits |= 8;
+      if (Log::Count(LogLevel::Error, "") != 0) bits |= 16;
+      return bits;
+    });
+    fs::permissions(folder, rwx);
+    fs::permissions(path, r | fs::perms::owner_write);
+    if (result == 100) GTEST_SKIP() << "cannot drop root to make permissions count";
+    EXPECT_EQ(result, 0) << "bits: 1 not a read-only file store, 2 values not read, 4 a write went through, "
+                            "8 not exactly one warning, 16 errors logged, 101 setup";
+    EXPECT_TRUE(Snapshot(folder) == before) << "the store's folder changed";
+    auto reopened = SqliteStore::Open(path);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->GetInt("k4"), 4000);
+  }
+}
+
+// quick_check reads every page but never compares an index with its table: a stale key index would
+// hide a saved value (and let the next write add a second row with the same key).
+TEST_F(SqliteStoreTest, AStaleKeyIndexIsDamage) {
+  FillStore(File(), 10);  // closed, so everything is in the main file
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_kv_1'", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const int root = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    // The index entry of "k6" now says "k5": still in order, so only a table-to-index comparison notices.
+    std::string bytes = ReadBytes(File());
+    const size_t page = 4096 * static_cast<size_t>(root - 1);
+    const size_t at = bytes.find("k6", page);
+    ASSERT_LT(at, page + 4096);
+    bytes[at + 1] = '5';
+    WriteBytes(File(), bytes);
+  }
+  const std::string damaged = ReadBytes(File());
+  std::string error;
+  EXPECT_EQ(SqliteStore::Open(File(), &error), nullptr);
+  EXPECT_THAT(error, ::testing::HasSubstr("integrity check"));
+  EXPECT_TRUE(ReadBytes(File()) == damaged) << "the check changed the file";
+
+  auto store = OpenStore(File());
+  ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr);
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "damaged"));
+  const auto aside = AsideFiles(dir_.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(ReadBytes(dir_.path() / aside[0]) == damaged);
+  EXPECT_TRUE(store->Keys().empty());
+}
+
+// Several processes start on one new path together: each must end on the same live file, see it
+// complete, and keep its write in it; no one may judge it damaged or fall back to memory.
+TEST_F(SqliteStoreTest, ProcessesOpeningANewPathTogetherShareOneStore) {
+  constexpr int kProcesses = 6;
+  constexpr int kTrials = 30;
+  int bad_trials = 0;
+  std::string first_failure;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    const fs::path folder = File("trial" + std::to_string(trial));
+    fs::create_directories(folder);
+    const fs::path path = folder / "store.sqlite";
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> pids;
+    for (int p = 0; p < kProcesses; ++p) {
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(gate[1]);
+        char c;
+        while (read(gate[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        auto store = OpenStore(path);
+        int bits = 0;
+        if (!dynamic_cast<SqliteStore*>(store.get())) bits |= 1;
+        store->SetInt("p" + std::to_string(p), p + 1);
+        if (store->GetInt("p" + std::to_string(p)) != p + 1) bits |= 2;
+        if (Log::Count(LogLevel::Error, "") + Log::Count(LogLevel::Warning, "") != 0) bits |= 4;
+        _exit(bits);
+      }
+      pids.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);  // every child wakes at once
+    std::string outcome;
+    for (pid_t pid : pids) {
+      Child child(pid);
+      const int status = child.Wait();
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) outcome += " child status " + std::to_string(status);
+    }
+    std::string error;
+    auto store = SqliteStore::Open(path, &error);
+    if (!store) {
+      outcome += " reopen: " + error;
+    } else {
+      for (int p = 0; p < kProcesses; ++p)
+        if (store->GetInt("p" + std::to_string(p)) != p + 1) outcome += " p" + std::to_string(p) + " lost";
+    }
+    if (!AsideFiles(folder).empty()) outcome += " a file was moved aside";
+    if (!outcome.empty()) {
+      ++bad_trials;
+      if (first_failure.empty()) first_failure = "trial " + std::to_string(trial) + ":" + outcome;
+    }
+  }
+  EXPECT_EQ(bad_trials, 0) << first_failure;
+}
+
+// Two processes finding the same damaged file move it once; the second uses the first one's fresh store.
+TEST_F(SqliteStoreTest, ProcessesFindingOneDamagedFileMoveItOnce) {
+  constexpr int kProcesses = 6;
+  constexpr int kTrials = 15;
+  std::string failures;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    const fs::path folder = File("trial" + std::to_string(trial));
+    fs::create_directories(folder);
+    const fs::path path = folder / "store.sqlite";
+    WriteBytes(path, Garbage(5000, static_cast<unsigned>(trial)));
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> pids;
+    for (int p = 0; p < kProcesses; ++p) {
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(gate[1]);
+        char c;
+        while (read(gate[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        auto store = OpenStore(path);
+        if (!dynamic_cast<SqliteStore*>(store.get())) _exit(1);
+        store->SetInt("p" + std::to_string(p), p + 1);
+        _exit(0);
+      }
+      pids.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (pid_t pid : pids) {
+      Child child(pid);
+      const int status = child.Wait();
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failures += " trial " + std::to_string(trial) + " memory";
+    }
+    if (AsideFiles(folder).size() != 1u)
+      failures += " trial " + std::to_string(trial) + ": " + std::to_string(AsideFiles(folder).size()) + " moved";
+    auto store = SqliteStore::Open(path);
+    for (int p = 0; store && p < kProcesses; ++p)
+      if (store->GetInt("p" + std::to_string(p)) != p + 1) failures += " trial " + std::to_string(trial) + " lost";
+  }
+  EXPECT_EQ(failures, "");
 }
 
 // ---- Where the store lives ----
@@ -588,6 +927,31 @@ TEST_F(DefaultStorePathTest, FlagThenEnvironmentThenXdgThenHome) {
     std::vector<const char*> argv = {"targetshot"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     EXPECT_EQ(DefaultStorePath(static_cast<int>(argv.size()), argv.data()), fs::path(c.expected));
+  }
+}
+
+// Only a path the player chose is Named; the game's own choices may have their folders created.
+TEST_F(DefaultStorePathTest, OnlyAChosenPathIsNamed) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    const char* store_env;
+    StoreOrigin expected;
+  };
+  const Case cases[] = {
+      {"flag", {"--store", "/flag/s.db"}, nullptr, StoreOrigin::Named},
+      {"flag with =", {"--store=/eq/s.db"}, nullptr, StoreOrigin::Named},
+      {"environment", {}, "/env/s.db", StoreOrigin::Named},
+      {"default", {}, nullptr, StoreOrigin::Default},
+      {"empty flag and environment", {"--store="}, "", StoreOrigin::Default},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set("TARGETSHOT_STORE", c.store_env);
+    Set("HOME", "/home/u");
+    std::vector<const char*> argv = {"targetshot"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(DefaultStorePath(static_cast<int>(argv.size()), argv.data()).origin(), c.expected);
   }
 }
 

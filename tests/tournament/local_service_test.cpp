@@ -56,6 +56,10 @@ struct TempFile {
   ~TempFile() {
     std::error_code ec;
     std::filesystem::remove(path, ec);
+    // A damaged file the service moved aside ("<path>.corrupt-<time>") goes too.
+    const std::string aside = path.filename().string() + ".corrupt-";
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ec))
+      if (entry.path().filename().string().rfind(aside, 0) == 0) std::filesystem::remove(entry.path(), ec);
   }
 };
 
@@ -241,7 +245,7 @@ TEST_F(LocalServiceTest, WritesAndReadsRoundTripThroughTheStoreFile) {
   EXPECT_FALSE(service->store().Get("OtherGame", "A").has_value());  // namespaces are separate
 }
 
-TEST_F(LocalServiceTest, AStoreFileThatIsNotADatabaseIsLoggedAndMemoryServes) {
+TEST_F(LocalServiceTest, AStoreFileThatIsNotADatabaseIsLoggedMovedAsideAndAFreshStoreServes) {
   TempFile file("garbage.sqlite");
   std::ofstream(file.path) << "this is not a database, just some text that is long enough to have a header";
   ServiceOptions options;
@@ -250,6 +254,10 @@ TEST_F(LocalServiceTest, AStoreFileThatIsNotADatabaseIsLoggedAndMemoryServes) {
   EXPECT_TRUE(engine::Log::Contains(LogLevel::Error, "cannot use its store"));
   EXPECT_TRUE(service->store().Put("PlayerData", "A", "1"));
   EXPECT_EQ(service->store().Get("PlayerData", "A"), "1");
+  bool keptAside = false;
+  for (const auto& entry : std::filesystem::directory_iterator(file.path.parent_path()))
+    keptAside = keptAside || entry.path().filename().string().rfind(file.path.filename().string() + ".corrupt-", 0) == 0;
+  EXPECT_TRUE(keptAside) << "the damaged file is kept beside the fresh one";
 }
 
 TEST_F(LocalServiceTest, AThousandFailedReadsThenASuccessDeliverTheValueOnAFlatStack) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,14 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace engine {
+
+/// Thrown when a store path must not be used at all (a folder, a device, a link leading out of the
+/// store's folder, an explicitly named folder that does not exist). Nothing on disk was changed; the
+/// message names the path and why. The game reports it and exits with status 2.
+class StoreRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 /// Ints and strings share one key namespace; a write replaces the key's value and kind.
 /// Keys and string values are arbitrary bytes (quotes, unicode, NUL, empty) and round-trip unchanged.
@@ -25,7 +34,8 @@ class KeyValueStore {
   /// The key's integer; fallback when it is absent or holds a string.
   virtual int32_t GetInt(std::string_view key, int32_t fallback = 0) const = 0;
   /// Stores an integer. A file backend has committed it when this returns, so it survives the process
-  /// being killed; a failed write is logged as an error (and the old value stays).
+  /// being killed; a failed write is logged as an error (and the old value stays). A read-only file
+  /// store refuses writes without a line each (see SqliteStore::SetInt).
   virtual void SetInt(std::string_view key, int32_t value) = 0;
   /// The key's string; fallback when it is absent or holds an integer.
   virtual std::string GetString(std::string_view key, std::string_view fallback = {}) const = 0;
@@ -55,54 +65,148 @@ class MemoryStore final : public KeyValueStore {
   std::vector<std::string> order_;  // first-write order
 };
 
-/// One SQLite file; each Set is its own committed transaction. Not copyable; one connection per object.
+
+/// Whether the player named a store's path (a flag or an environment variable) or the game chose it.
+/// Only a default location has its folders created: a named path in a folder that does not exist is
+/// more likely a typing mistake than a wish for new folders.
+enum class StoreOrigin { Default, Named };
+
+/// A store path that remembers its origin. It is a path in every other way; a plain path converts to a
+/// Default location, and copying a location into a plain path drops the origin.
+class StoreLocation : public std::filesystem::path {
+ public:
+  StoreLocation() = default;
+  StoreLocation(std::filesystem::path path, StoreOrigin origin = StoreOrigin::Default)
+      : std::filesystem::path(std::move(path)), origin_(origin) {}
+  StoreOrigin origin() const { return origin_; }
+  bool named() const { return origin_ == StoreOrigin::Named; }
+
+ private:
+  StoreOrigin origin_ = StoreOrigin::Default;
+};
+
+/// How a SQLite file of the game is recognised and built. The game's store and the tournament
+/// service's store share the opening procedure below and differ only in this.
+struct SqliteLayout {
+  struct Column {
+    const char* name;
+    const char* type;
+    bool not_null;
+    int primary_key;  // position in the primary key, 0 when not part of it
+  };
+  struct Table {
+    const char* name;
+    std::vector<Column> columns;  // in declaration order
+  };
+  /// Names the file in log lines ("store", "tournament store").
+  const char* what = "store";
+  /// Marks the file as ours, so a database some other program left at the path is not taken for it.
+  int32_t application_id = 0;
+  int32_t version = 1;
+  /// Every table a file of ours has (tables named sqlite_* aside), exactly.
+  std::vector<Table> tables;
+  /// Builds the tables of a new file; run in one transaction together with the marks.
+  std::vector<const char*> create;
+  /// A file with these tables but neither mark (written before the marks existed) is ours too; it is
+  /// marked the next time it is opened for writing.
+  bool accept_unmarked = false;
+};
+
+/// A connection to a checked file of the game, or why there is none.
+struct SqliteOpening {
+  enum class Failure {
+    None,
+    Damaged,      // proven: not a database, a failed integrity check, or a schema that is not ours
+    Unavailable,  // anything else (busy, no descriptors, no permission, disk trouble): the file may be fine
+  };
+  sqlite3* db = nullptr;  // owned by the receiver (sqlite3_close); null on failure
+  bool read_only = false;  // the file or its folder cannot be written: values are read, writes are refused
+  Failure failure = Failure::None;
+  std::string reason;  // why it failed, or why it is read-only; names the path
+  /// Set by OpenSqliteFileRecovering when it moved a damaged file aside: where to, and what was wrong.
+  std::filesystem::path moved_to;
+  std::string damage;
+};
+
+/// Opens path and checks it without moving anything: the whole file passes integrity_check and has
+/// exactly the layout's tables and marks, or it is empty and gets them. The check and the building of
+/// a new file happen under the file's write lock, so processes opening one path at once all end on the
+/// same complete file; none ever sees a half-built one. Switches the file to write-ahead logging.
+/// A file that cannot be written (or whose folder cannot be) is opened read-only.
+SqliteOpening OpenSqliteFile(const std::filesystem::path& path, const SqliteLayout& layout);
+
+/// OpenSqliteFile with the checks and recovery every file of the game gets:
+///  - refused with StoreRefused, nothing on disk touched: a path that is a folder, a device or any other
+///    non-regular file, a symbolic link whose target lies outside the link's folder, a named location
+///    whose folder does not exist or is not a folder;
+///  - a default location's folders are created; when that fails the result is Unavailable;
+///  - a file proven damaged (Failure::Damaged) is logged as an error naming it and renamed, with its
+///    -wal, -shm and -journal, to "<name>.corrupt-<UTC time>" (never deleted), and a fresh file is
+///    opened in its place. Two processes finding the same damage move it once: the second sees that
+///    the path now holds another file and opens that one;
+///  - every other failure leaves the file where it is; the result says why (Unavailable).
+/// A symbolic link inside its folder is followed: the file it names is checked and, if damaged, moved.
+SqliteOpening OpenSqliteFileRecovering(const StoreLocation& location, const SqliteLayout& layout);
+
+/// The game's store: one SQLite file; each Set is its own committed transaction. One connection per object.
 class SqliteStore final : public KeyValueStore {
  public:
-  /// Opens or creates the file (its folder must exist). Null, with a reason in *error, when the file is
-  /// not a database, fails its integrity check, has a foreign schema, or cannot be opened.
+  /// Opens or creates the file (its folder must exist) through OpenSqliteFile, moving nothing. Null,
+  /// with the reason in *error, when it fails there.
   static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& path, std::string* error = nullptr);
+  /// Takes over a connection from OpenSqliteFile(Recovering) with the store's layout; null (reason in
+  /// *error) when its statements cannot be prepared.
+  static std::unique_ptr<SqliteStore> Adopt(SqliteOpening opening, const std::filesystem::path& path,
+                                            std::string* error = nullptr);
+  /// The layout of the game's store file.
+  static const SqliteLayout& Layout();
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
   bool HasKey(std::string_view key) const override;
   int32_t GetInt(std::string_view key, int32_t fallback = 0) const override;
+  /// On a read-only store the write is refused: the old value stays and nothing is logged (the store
+  /// warned once, when it was opened). Otherwise as KeyValueStore::SetInt.
   void SetInt(std::string_view key, int32_t value) override;
   std::string GetString(std::string_view key, std::string_view fallback = {}) const override;
+  /// As SetInt.
   void SetString(std::string_view key, std::string_view value) override;
   std::vector<std::string> Keys() const override;
 
-  /// The file this store writes.
+  /// The file this store reads and writes.
   const std::filesystem::path& path() const { return path_; }
+  /// True when the file or its folder cannot be written; see SetInt.
+  bool read_only() const { return read_only_; }
 
  private:
-  enum class OpenFailure { None, Damaged, Unavailable };
-  friend std::unique_ptr<KeyValueStore> OpenStore(const std::filesystem::path& path);
-
   explicit SqliteStore(std::filesystem::path path) : path_(std::move(path)) {}
-  static std::unique_ptr<SqliteStore> TryOpen(const std::filesystem::path& path, std::string* error,
-                                              OpenFailure* failure);
   bool Prepare(std::string* error);
   void Upsert(sqlite3_stmt* statement, std::string_view key, std::string_view what, int bound);
 
   std::filesystem::path path_;
+  bool read_only_ = false;
   sqlite3* db_ = nullptr;
-  sqlite3_stmt* select_ = nullptr;       // kind, int_value, text_value of one key
+  sqlite3_stmt* select_ = nullptr;  // kind, int_value, text_value of one key
   sqlite3_stmt* upsert_int_ = nullptr;
   sqlite3_stmt* upsert_text_ = nullptr;
-  sqlite3_stmt* keys_ = nullptr;         // every key by rowid
+  sqlite3_stmt* keys_ = nullptr;  // every key by rowid
 };
 
 /// Where the game's store lives: the --store PATH (or --store=PATH) flag (last one wins), then the
-/// TARGETSHOT_STORE environment variable, then $XDG_DATA_HOME/targetshot/store.sqlite (absolute
-/// XDG_DATA_HOME only), then $HOME/.local/share/targetshot/store.sqlite, else targetshot/store.sqlite
-/// relative to the working folder. Empty values count as unset.
-std::filesystem::path DefaultStorePath(int argc, const char* const* argv);
+/// TARGETSHOT_STORE environment variable (both Named), then $XDG_DATA_HOME/targetshot/store.sqlite
+/// (absolute XDG_DATA_HOME only), then $HOME/.local/share/targetshot/store.sqlite, else
+/// targetshot/store.sqlite relative to the working folder (all Default). Empty values count as unset.
+StoreLocation DefaultStorePath(int argc, const char* const* argv);
 
-/// Opens the SQLite store at path, creating its folders. A damaged, foreign or unopenable file is
-/// logged as an error naming it and renamed to "<name>.corrupt-<UTC timestamp>" (never deleted),
-/// then a fresh store is opened at path. When even that fails (or the file is busy in another
-/// process) the error is logged and a MemoryStore is returned, so the caller always gets a store.
-std::unique_ptr<KeyValueStore> OpenStore(const std::filesystem::path& path);
+/// Opens the game's store at location through OpenSqliteFileRecovering, so the caller always gets a store:
+///  - throws StoreRefused (nothing touched) for a location that must not be used, as described there;
+///  - a damaged file is moved aside (kept, renamed "<name>.corrupt-<UTC time>") and a fresh store starts;
+///  - a read-only file (or folder) gives a read-only SqliteStore: saved values are read, writes are
+///    refused, and one warning says so;
+///  - any other failure (busy in another process, no free descriptors, no permission, a fresh file that
+///    cannot be made either) leaves the file untouched, logs why as an error and returns a MemoryStore
+///    for this run.
+std::unique_ptr<KeyValueStore> OpenStore(const StoreLocation& location);
 
 }  // namespace engine

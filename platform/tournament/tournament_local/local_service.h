@@ -62,8 +62,9 @@ class LocalServicePump : public engine::Component {
 class LocalTournamentService final : public tournament::TournamentClient {
  public:
   /// Builds its object ("TournamentService", survives scene loads) with the pump and the lobby in
-  /// the world. Opens options.storePath (in memory when empty; a file that cannot be used is logged
-  /// as an error and replaced by memory). An empty list gets DefaultTournaments() with fresh random
+  /// the world. Opens options.storePath (in memory when empty): a damaged file is moved aside and a
+  /// fresh one started; a named location that must not be used throws engine::StoreRefused; any
+  /// other failure is logged and memory serves for this run. An empty list gets DefaultTournaments() with fresh random
   /// seeds; a given list keeps its seeds. options.seed, when set, replaces every seed.
   explicit LocalTournamentService(engine::World& world, ServiceOptions options = {},
                                   std::vector<TournamentDef> tournaments = {});

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/store.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -27,11 +29,19 @@ struct MatchResult {
 
 class ServiceStore {
  public:
-  /// Opens or creates the file, creating its folders. Null, with the reason in *error, when the file
-  /// cannot be opened as a database or its tables cannot be set up or used.
-  static std::unique_ptr<ServiceStore> Open(const std::filesystem::path& path, std::string* error = nullptr);
-  /// A store that lives only as long as the object (tests, and the fallback when no file works).
+  /// Opens or creates the file through engine::OpenSqliteFileRecovering: throws engine::StoreRefused
+  /// (nothing touched) for a path that must not be used (a folder, a device, a link out of its folder, a
+  /// named location whose folder does not exist); creates a default location's folders; moves a damaged
+  /// file aside ("<name>.corrupt-<UTC time>", logged as an error) and starts a fresh one. Null, with the
+  /// reason in *error and the file left as it was, when it cannot be used for any other reason. A file
+  /// that cannot be written is opened read-only (one warning): reads work, writes return false.
+  static std::unique_ptr<ServiceStore> Open(const engine::StoreLocation& location, std::string* error = nullptr);
+  /// A store that lives only as long as the object (tests, and the fallback when no file works). Null,
+  /// logged as an error, when SQLite cannot even open a database in memory.
   static std::unique_ptr<ServiceStore> OpenInMemory();
+  /// The last resort when not even memory works: keeps nothing; reads find nothing, writes fail
+  /// (each logged as an error).
+  static std::unique_ptr<ServiceStore> Unusable();
   ~ServiceStore();
   ServiceStore(const ServiceStore&) = delete;
   ServiceStore& operator=(const ServiceStore&) = delete;
@@ -54,12 +64,16 @@ class ServiceStore {
 
   /// The file ("" in memory).
   const std::filesystem::path& path() const { return path_; }
+  /// True when the file cannot be written: writes return false without a line each.
+  bool readOnly() const { return readOnly_; }
 
  private:
   ServiceStore() = default;
   bool Prepare(std::string* error);
+  bool Usable(const char* doing) const;  // false (logged) for the Unusable store
 
   std::filesystem::path path_;
+  bool readOnly_ = false;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;

@@ -1,0 +1,249 @@
+// The tournament service's own store file: recovery from damage, refused paths, older files, read-only
+// files, and a service that keeps running when no store can be had at all.
+#include "tournament_local/service_store.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/store.h"
+#include "engine/world.h"
+#include "tournament_local/local_service.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Log;
+using engine::LogLevel;
+using engine::StoreLocation;
+using engine::StoreOrigin;
+using tournament_local::MatchResult;
+using tournament_local::ServiceStore;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "service_store_test-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) {
+      fs::permissions(path_, fs::perms::owner_all, ec);
+      fs::remove_all(path_, ec);
+    }
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void Sql(const fs::path& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+  sqlite3_free(message);
+  sqlite3_close(db);
+}
+
+// Moved-aside main files in dir (their -wal and -shm not counted).
+std::vector<fs::path> AsideFiles(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    const size_t at = name.find(".corrupt-");
+    if (at != std::string::npos && name.find('-', at + 9) == std::string::npos) found.push_back(entry.path());
+  }
+  return found;
+}
+
+// Runs body in a forked child; its exit code, or -1 when it did not exit normally (a crash).
+int InChild(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) _exit(body());
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ServiceStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    Log::SetEcho(false);
+    Log::ClearRecords();
+  }
+  void TearDown() override { Log::SetEcho(true); }
+  fs::path File(const std::string& name = "tournament.sqlite") const { return dir_.path() / name; }
+
+  TempDir dir_;
+};
+
+TEST_F(ServiceStoreTest, ADamagedFileIsMovedAsideAndAFreshStoreKeepsWhatFollows) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"not a database", [](const fs::path& p) { WriteBytes(p, std::string(3000, '\x5a') + "not sqlite"); }},
+      {"another program's database",
+       [](const fs::path& p) { Sql(p, "CREATE TABLE players(id INTEGER PRIMARY KEY, name TEXT)"); }},
+      {"progression table of the wrong shape",
+       [](const fs::path& p) {
+         Sql(p, "CREATE TABLE progression(key TEXT, value BLOB); INSERT INTO progression VALUES('a', 1)");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path path = dir.path() / "tournament.sqlite";
+    c.make(path);
+    const std::string damaged = ReadBytes(path);
+    Log::ClearRecords();
+    {
+      std::string error;
+      auto store = ServiceStore::Open(path, &error);
+      ASSERT_NE(store, nullptr) << error;
+      EXPECT_TRUE(Log::Contains(LogLevel::Error, path.string()));
+      EXPECT_TRUE(Log::Contains(LogLevel::Error, "moved it to"));
+      EXPECT_TRUE(store->Put("PlayerData", "A", "7"));
+      EXPECT_TRUE(store->AddResult({"Flat", 42, 10, 1200}));
+    }
+    const auto aside = AsideFiles(dir.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(ReadBytes(aside[0]) == damaged) << "the moved file differs from the damaged one";
+    // The next run finds the fresh store, not memory.
+    Log::ClearRecords();
+    auto again = ServiceStore::Open(path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Get("PlayerData", "A"), "7");
+    EXPECT_EQ(again->RecentResults(5), (std::vector<MatchResult>{{"Flat", 42, 10, 1200}}));
+    EXPECT_EQ(Log::Count(LogLevel::Error, ""), 0u);
+  }
+}
+
+// Files written before the store marked itself keep their progress.
+TEST_F(ServiceStoreTest, AnOlderUnmarkedFileIsKept) {
+  Sql(File(),
+      "CREATE TABLE IF NOT EXISTS progression (namespace TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
+      "PRIMARY KEY (namespace, key));"
+      "CREATE TABLE IF NOT EXISTS results (id INTEGER PRIMARY KEY AUTOINCREMENT, tournament TEXT NOT NULL, "
+      "seed INTEGER NOT NULL, level INTEGER NOT NULL, score INTEGER NOT NULL);"
+      "INSERT INTO progression VALUES ('PlayerData', 'A', '5');"
+      "INSERT INTO results (tournament, seed, level, score) VALUES ('Hills', 7, 11, 900);");
+  for (int run = 0; run < 2; ++run) {
+    auto store = ServiceStore::Open(File());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->Get("PlayerData", "A"), "5");
+    EXPECT_EQ(store->BestScore("Hills"), 900);
+  }
+  EXPECT_TRUE(AsideFiles(dir_.path()).empty());
+  EXPECT_EQ(Log::Count(LogLevel::Error, ""), 0u);
+}
+
+TEST_F(ServiceStoreTest, PathsThatMustNotBeUsedAreRefusedAndOnlyTheDefaultFolderIsMade) {
+  fs::create_directories(File("folder") / "inner");
+  WriteBytes(File("folder") / "inner" / "keep.txt", "precious");
+  const StoreLocation refused[] = {
+      File("folder"),
+      {File("folder"), StoreOrigin::Named},
+      {File("missing") / "tournament.sqlite", StoreOrigin::Named},
+  };
+  for (const StoreLocation& location : refused) {
+    SCOPED_TRACE(location.string());
+    EXPECT_THROW(ServiceStore::Open(location), engine::StoreRefused);
+  }
+  EXPECT_EQ(ReadBytes(File("folder") / "inner" / "keep.txt"), "precious");
+  EXPECT_FALSE(fs::exists(File("missing")));
+  EXPECT_TRUE(AsideFiles(dir_.path()).empty());
+
+  auto store = ServiceStore::Open(File("made") / "deeper" / "tournament.sqlite");
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(store->Put("PlayerData", "A", "1"));
+}
+
+TEST_F(ServiceStoreTest, AReadOnlyFileIsReadAndWritesFailWithoutALineEach) {
+  {
+    auto store = ServiceStore::Open(File());
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->Put("PlayerData", "A", "3"));
+  }
+  const fs::perms rx = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir_.path(), rx);
+  const std::string before = ReadBytes(File());
+  const int result = InChild([&] {
+    // Root writes through permission bits.
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 100;
+    auto store = ServiceStore::Open(File());
+    if (!store) return 1;
+    int bits = 0;
+    if (!store->readOnly()) bits |= 2;
+    if (store->Get("PlayerData", "A") != "3") bits |= 4;
+    for (int i = 0; i < 3; ++i)
+      if (store->Put("PlayerData", "A", "9") || store->AddResult({"Flat", 1, 10, 5})) bits |= 8;
+    if (store->Get("PlayerData", "A") != "3") bits |= 4;
+    if (Log::Count(LogLevel::Warning, "read-only") != 1 || Log::Count(LogLevel::Error, "") != 0) bits |= 16;
+    return bits;
+  });
+  fs::permissions(dir_.path(), fs::perms::owner_all);
+  if (result == 100) GTEST_SKIP() << "cannot drop root to make permissions count";
+  EXPECT_EQ(result, 0) << "bits: 1 not opened, 2 not read-only, 4 value not read, 8 a write claimed success, "
+                          "16 not exactly one warning and no error";
+  EXPECT_TRUE(ReadBytes(File()) == before);
+}
+
+// When SQLite cannot even open a database in memory, the service still runs: it keeps nothing and says so.
+TEST(LocalServiceWithoutAStore, RunsAndReportsEveryLostWrite) {
+  const int result = InChild([] {
+    Log::SetEcho(false);
+    Log::ClearRecords();
+    sqlite3_initialize();
+    sqlite3_hard_heap_limit64(1);  // every SQLite allocation fails from here
+    sqlite3* probe = nullptr;
+    const int rc = sqlite3_open(":memory:", &probe);
+    sqlite3_close(probe);
+    if (rc == SQLITE_OK) return 40;
+    engine::World world;
+    tournament_local::ServiceOptions options;  // no file: memory
+    tournament_local::LocalTournamentService service(world, options, {{"Flat", 10, false, 42}});
+    int bits = 0;
+    if (!Log::Contains(LogLevel::Error, "in-memory")) bits |= 1;
+    if (service.store().Put("PlayerData", "A", "1")) bits |= 2;
+    if (service.store().Get("PlayerData", "A").has_value() || !service.RecentResults().empty()) bits |= 4;
+    if (!Log::Contains(LogLevel::Error, "cannot write")) bits |= 8;
+    return bits;
+  });
+  if (result == 40) GTEST_SKIP() << "this SQLite does not enforce a heap limit";
+  EXPECT_EQ(result, 0) << "-1 crashed; bits: 1 not reported, 2 a write claimed success, 4 a value appeared, "
+                          "8 the lost write not reported";
+}
+
+}  // namespace
