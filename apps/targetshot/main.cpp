@@ -5,21 +5,33 @@
 //   targetshot --width 720 --height 1280 | --fullscreen
 //   targetshot --screenshot FILE --frames N   render N frames (fixed 1/60 s steps), write a PNG, exit
 //   targetshot --headless               no window: fixed-step run that prints what happened
+//   targetshot --seconds 2.5 | --frames N     stop after a while
 //   targetshot --store PATH             the saved-values file
 //   targetshot --language DE            store the interface language (EN, RU, DE, ES) and start
+//   targetshot --engine-seed N          seed the engine's generator (see below)
 //   targetshot --tournament-seed N ...  local tournament service settings (see service_options.h)
+//
+// Every option is checked before anything opens (options.h): an unknown option, a missing or bad
+// value, an unknown scene, a screenshot file that cannot be written or a store path that must be
+// refused prints one line "targetshot: ..." on stderr and exits with status 2.
+// The engine's generator gets a fresh seed per window launch, logged with the window line, so the
+// cosmetic randomness differs between starts; headless and screenshot runs keep the engine's fixed
+// default, so the same arguments give the same run; --engine-seed N fixes it for any run.
 // Without a display (no DISPLAY / WAYLAND_DISPLAY, or no window could be opened) it says so and
 // runs the scene offscreen for a few seconds, leaving a screenshot next to the executable.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "options.h"
 #include "app/save_manager.h"
 #include "demo/demo_scene.h"
 #include "scenes/shell_scenes.h"
@@ -33,111 +45,45 @@
 
 namespace {
 
-struct Options {
-  bool headless = false;
-  std::string screenshot;
-  uint64_t frames = 0;
-  int width = 540;
-  int height = 960;
-  bool fullscreen = false;
-  double seconds = 0;
-  std::string scene = content::kBootScene;
-  std::optional<int> language;  // stored "Language" to write before the game starts
+using targetshot::Options;
+
+// The command line the store and the tournament service read: only the settings options.cpp
+// checked, each as "--name=value", so they never re-read a word the parser took as some other
+// option's value.
+class PassedOn {
+ public:
+  explicit PassedOn(const Options& o) : args_{"targetshot"} {
+    args_.insert(args_.end(), o.passOn.begin(), o.passOn.end());
+    for (const std::string& arg : args_) argv_.push_back(arg.c_str());
+  }
+  int argc() const { return static_cast<int>(argv_.size()); }
+  const char* const* argv() const { return argv_.data(); }
+
+ private:
+  std::vector<std::string> args_;
+  std::vector<const char*> argv_;
 };
 
-void Usage() {
-  std::puts(
-      "usage: targetshot [--headless] [--screenshot FILE --frames N] [--width W --height H] [--fullscreen]\n"
-      "                  [--seconds S] [--scene NAME] [--language EN|RU|DE|ES] [--store PATH]\n"
-      "                  [--tournament-seed N] [--tournament-fail-rate R] [--tournament-fail-next N]\n"
-      "                  [--tournament-latency S] "
-      "[--tournament-store PATH]");
-}
-
-std::optional<Options> Parse(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    auto value = [&](const char* name) -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "%s needs a value\n", name);
-        return nullptr;
-      }
-      return argv[++i];
-    };
-    auto number = [&](const char* name, long min) -> std::optional<long> {
-      const char* v = value(name);
-      if (!v) return std::nullopt;
-      char* end = nullptr;
-      const long n = std::strtol(v, &end, 10);
-      if (!end || *end || n < min) {
-        std::fprintf(stderr, "%s wants a whole number of at least %ld, not '%s'\n", name, min, v);
-        return std::nullopt;
-      }
-      return n;
-    };
-    if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--fullscreen") {
-      o.fullscreen = true;
-    } else if (a == "--screenshot") {
-      const char* v = value("--screenshot");
-      if (!v) return std::nullopt;
-      o.screenshot = v;
-    } else if (a == "--frames") {
-      auto n = number("--frames", 1);
-      if (!n) return std::nullopt;
-      o.frames = static_cast<uint64_t>(*n);
-    } else if (a == "--width" || a == "--height") {
-      auto n = number(a == "--width" ? "--width" : "--height", 16);
-      if (!n) return std::nullopt;
-      (a == "--width" ? o.width : o.height) = static_cast<int>(*n);
-    } else if (a == "--seconds") {
-      auto n = number("--seconds", 1);
-      if (!n) return std::nullopt;
-      o.seconds = static_cast<double>(*n);
-    } else if (a == "--language") {
-      const char* v = value("--language");
-      if (!v) return std::nullopt;
-      static constexpr std::string_view kCodes[] = {"EN", "RU", "DE", "ES"};  // stored as 0..3
-      for (int code = 0; code < 4; ++code)
-        if (kCodes[code] == v) o.language = code;
-      if (!o.language) {
-        std::fprintf(stderr, "--language wants EN, RU, DE or ES, not '%s'\n", v);
-        return std::nullopt;
-      }
-    } else if (a == "--scene") {
-      const char* v = value("--scene");
-      if (!v) return std::nullopt;
-      o.scene = v;
-    } else if (a == "--store" || (a.rfind("--tournament-", 0) == 0 && a.find('=') == std::string_view::npos)) {
-      if (!value(argv[i])) return std::nullopt;  // read by DefaultStorePath and the tournament service
-    } else if (a.rfind("--store=", 0) == 0 || a.rfind("--tournament-", 0) == 0) {
-    } else if (a == "--help" || a == "-h") {
-      Usage();
-      std::exit(0);
-    } else {
-      std::fprintf(stderr, "unknown option '%s'\n", argv[i]);
-      Usage();
-      return std::nullopt;
-    }
-  }
-  if (!o.screenshot.empty() && o.frames == 0) o.frames = 60;
-  return o;
-}
-
-// Stores, scenes and the tournament service; the returned service must outlive the run.
-std::unique_ptr<tournament_local::LocalTournamentService> PrepareWorld(engine::World& world, const Options& o, int argc,
-                                                                       char** argv) {
-  world.SetStore(engine::OpenStore(engine::DefaultStorePath(argc, argv)));
+// Scenes, stores and the tournament service; the returned service must outlive the run. Null after
+// printing the one line that says why the run cannot start (exit status 2).
+std::unique_ptr<tournament_local::LocalTournamentService> PrepareWorld(engine::World& world, const Options& o) {
   content::ShellOptions shell;
   // The progression record lives for the whole run; its elements are added by the screens that own them.
   shell.addToBoot = [](engine::World& w) { w.CreateObject("CustomData")->AddComponent<CustomData>(); };
   content::RegisterShellScenes(world, shell);
   content::RegisterDemoScene(world);
-  auto service = tournament_local::StartLocalService(world, argc, argv);
+  // Before any store is opened or created, so a mistyped scene leaves no files behind.
   if (!world.HasScene(o.scene)) {
-    std::fprintf(stderr, "targetshot: there is no scene \"%s\"\n", o.scene.c_str());
+    std::fprintf(stderr, "%s\n", targetshot::UnknownSceneError(o.scene, world.SceneNames()).c_str());
+    return nullptr;
+  }
+  const PassedOn args(o);
+  std::unique_ptr<tournament_local::LocalTournamentService> service;
+  try {
+    world.SetStore(engine::OpenStore(engine::DefaultStorePath(args.argc(), args.argv())));
+    service = tournament_local::StartLocalService(world, args.argc(), args.argv());
+  } catch (const engine::StoreRefused& e) {
+    std::fprintf(stderr, "targetshot: %s\n", e.what());
     return nullptr;
   }
   world.LoadSceneNow(o.scene);
@@ -147,12 +93,19 @@ std::unique_ptr<tournament_local::LocalTournamentService> PrepareWorld(engine::W
   return service;
 }
 
-int RunHeadless(const Options& o, int argc, char** argv) {
+std::string SeedNote(uint64_t seed) { return "engine seed " + std::to_string(seed) + " (repeat with --engine-seed N)"; }
+
+int RunHeadless(const Options& o, uint64_t engineSeed) {
   engine::World world;
-  const auto service = PrepareWorld(world, o, argc, argv);
+  world.random().Seed(engineSeed);
+  const auto service = PrepareWorld(world, o);
   if (!service) return 2;
   headless::Runner runner(world);
-  const uint64_t frames = runner.RunSeconds(o.seconds > 0 ? o.seconds : 4.0);
+  engine::Log::Info("headless, " + SeedNote(engineSeed));
+  // --seconds and --frames both stop the run, whichever comes first.
+  uint64_t limit = static_cast<uint64_t>(std::llround((o.seconds > 0 ? o.seconds : 4.0) / runner.frameSeconds()));
+  if (o.frames > 0) limit = o.seconds > 0 ? std::min(limit, o.frames) : o.frames;
+  const uint64_t frames = runner.Run(limit);
   std::printf("targetshot (headless): %llu frames, %.2f s of game time, %zu objects alive\n",
               static_cast<unsigned long long>(frames), world.time().time, world.objectCount());
   std::printf("device settings: %d fps target, v-sync %d, never sleep %s, run in background %s\n",
@@ -170,9 +123,10 @@ std::string NextToExecutable(const char* file) {
 }
 
 // Returns the exit code; nullopt when no window could be opened (the caller may go offscreen).
-std::optional<int> RunWindow(const Options& o, int argc, char** argv, bool offscreen) {
+std::optional<int> RunWindow(const Options& o, uint64_t engineSeed, bool offscreen) {
   engine::World world;
-  const auto service = PrepareWorld(world, o, argc, argv);
+  world.random().Seed(engineSeed);
+  const auto service = PrepareWorld(world, o);
   if (!service) return 2;
   sdl::WindowOptions window;
   window.width = o.width;
@@ -191,7 +145,7 @@ std::optional<int> RunWindow(const Options& o, int argc, char** argv, bool offsc
     return std::nullopt;
   }
   engine::Log::Info("window " + std::to_string(platform->width()) + " x " + std::to_string(platform->height()) + ", " +
-                    platform->glVersion() + ", engine seed " + std::to_string(world.random().seed()) +
+                    platform->glVersion() + ", " + SeedNote(world.random().seed()) +
                     (platform->audioOpen() ? "" : ", no sound"));
 
   sdl::RunOptions run;
@@ -221,9 +175,26 @@ std::optional<int> RunWindow(const Options& o, int argc, char** argv, bool offsc
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Options> options = Parse(argc, argv);
-  if (!options) return 2;
-  if (options->headless) return RunHeadless(*options, argc, argv);
+  const targetshot::ParseResult parsed = targetshot::ParseCommandLine(argc, argv);
+  if (!parsed.options) {
+    std::fprintf(stderr, "%s\n", parsed.error.c_str());
+    return 2;
+  }
+  const Options& options = *parsed.options;
+  if (options.help) {
+    std::fputs(targetshot::UsageText().c_str(), stdout);
+    return 0;
+  }
+  // Before the world and the window: a long render must not end in a file that cannot be written.
+  if (!options.screenshot.empty()) {
+    if (const std::string problem = targetshot::ScreenshotProblem(options.screenshot); !problem.empty()) {
+      std::fprintf(stderr, "targetshot: --screenshot cannot write '%s': %s\n", options.screenshot.c_str(),
+                   problem.c_str());
+      return 2;
+    }
+  }
+  const uint64_t engineSeed = targetshot::FixedEngineSeed(options).value_or(targetshot::FreshSeed());
+  if (options.headless) return RunHeadless(options, engineSeed);
 
   sdl::UseLocalShaderCache();
   const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -239,7 +210,7 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
   };
   if (offscreen) goOffscreen();
-  if (std::optional<int> code = RunWindow(*options, argc, argv, offscreen)) return *code;
+  if (std::optional<int> code = RunWindow(options, engineSeed, offscreen)) return *code;
   goOffscreen();
-  return RunWindow(*options, argc, argv, true).value_or(1);
+  return RunWindow(options, engineSeed, true).value_or(1);
 }

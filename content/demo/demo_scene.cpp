@@ -1,6 +1,8 @@
 #include "demo/demo_scene.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "app/save_manager.h"
@@ -149,7 +151,9 @@ class DemoDirector : public engine::Component {
       engine::Log::Info("demo: after " + engine::math::Format2(static_cast<float>(world().time().time)) +
                         " s the spinner faces yaw " + engine::math::Format2(yaw));
     }
-    SaveManager::Save("DemoRuns", SaveManager::Load("DemoRuns") + 1);
+    // A stored counter can hold anything, the largest int included: it stops there rather than wrap.
+    const int32_t runs = SaveManager::Load("DemoRuns");
+    SaveManager::Save("DemoRuns", runs < std::numeric_limits<int32_t>::max() ? runs + 1 : runs);
   }
 };
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -35,11 +36,6 @@ std::string_view Flag(int argc, const char* const* argv, std::string_view name) 
   return found;
 }
 
-std::string_view Setting(int argc, const char* const* argv, std::string_view flag, const char* env) {
-  const std::string_view value = Flag(argc, argv, flag);
-  return value.empty() ? Env(env) : value;
-}
-
 std::optional<uint64_t> ParseSeed(std::string_view text) {
   int base = 10;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
@@ -68,43 +64,70 @@ std::optional<double> ParseNumber(std::string_view text, double min, double max)
   return value;
 }
 
-void Ignored(std::string_view what, std::string_view value) {
-  engine::Log::Warning("Tournament service: ignoring " + std::string(what) + " \"" + std::string(value) + "\"");
+constexpr ServiceFlag kFlags[] = {
+    {"--tournament-seed", "TARGETSHOT_TOURNAMENT_SEED", "a whole number from 0 to 2^64-1 (decimal or 0x hex)"},
+    {"--tournament-fail-rate", "TARGETSHOT_TOURNAMENT_FAIL_RATE", "a probability from 0 to 1"},
+    {"--tournament-fail-next", "TARGETSHOT_TOURNAMENT_FAIL_NEXT", "a whole number of requests from 0 to 2147483647"},
+    {"--tournament-latency", "TARGETSHOT_TOURNAMENT_LATENCY", "a number of seconds from 0 to 3600"},
+    {"--tournament-store", "TARGETSHOT_TOURNAMENT_STORE", "a file path"},
+};
+enum FlagIndex { kSeed, kFailRate, kFailNext, kLatency, kStore };
+
+// Sets the flag's field from value; false (options untouched) when the value does not parse.
+bool Apply(size_t flag, std::string_view value, ServiceOptions& options) {
+  switch (flag) {
+    case kSeed:
+      if (const auto seed = ParseSeed(value)) return options.seed = seed, true;
+      return false;
+    case kFailRate:
+      if (const auto rate = ParseNumber(value, 0, 1)) return options.failRate = *rate, true;
+      return false;
+    case kFailNext:
+      if (const auto count = ParseCount(value)) return options.failNext = *count, true;
+      return false;
+    case kLatency:
+      if (const auto seconds = ParseNumber(value, 0, 3600)) return options.latencySeconds = *seconds, true;
+      return false;
+    case kStore:
+      if (value.empty()) return false;
+      options.storePath = engine::StoreLocation(std::filesystem::path(value), engine::StoreOrigin::Named);
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
 
+std::span<const ServiceFlag> ServiceOptions::Flags() { return kFlags; }
+
+bool ServiceOptions::Accepts(std::string_view flagName, std::string_view value) {
+  for (size_t i = 0; i < std::size(kFlags); ++i) {
+    if (kFlags[i].name != flagName) continue;
+    ServiceOptions scratch;
+    return Apply(i, value, scratch);
+  }
+  return false;
+}
+
 ServiceOptions ServiceOptions::FromCommandLine(int argc, const char* const* argv) {
   ServiceOptions options;
-  if (const auto text = Setting(argc, argv, "--tournament-seed", "TARGETSHOT_TOURNAMENT_SEED"); !text.empty()) {
-    if (const auto seed = ParseSeed(text))
-      options.seed = seed;
-    else
-      Ignored("seed", text);
+  for (size_t i = 0; i < std::size(kFlags); ++i) {
+    const ServiceFlag& flag = kFlags[i];
+    std::string_view source = flag.name;
+    std::string_view text = Flag(argc, argv, flag.name);
+    if (text.empty()) {
+      source = flag.env;
+      text = Env(std::string(flag.env).c_str());
+    }
+    if (!text.empty() && !Apply(i, text, options))
+      engine::Log::Warning("Tournament service: ignoring " + std::string(source) + " \"" + std::string(text) +
+                           "\"; it wants " + std::string(flag.wants));
   }
-  if (const auto text = Setting(argc, argv, "--tournament-fail-rate", "TARGETSHOT_TOURNAMENT_FAIL_RATE");
-      !text.empty()) {
-    if (const auto rate = ParseNumber(text, 0, 1))
-      options.failRate = *rate;
-    else
-      Ignored("failure rate (0..1)", text);
+  if (options.storePath.empty()) {
+    const engine::StoreLocation game = engine::DefaultStorePath(argc, argv);
+    options.storePath = engine::StoreLocation(game.parent_path() / "tournament.sqlite", game.origin());
   }
-  if (const auto text = Setting(argc, argv, "--tournament-fail-next", "TARGETSHOT_TOURNAMENT_FAIL_NEXT");
-      !text.empty()) {
-    if (const auto count = ParseCount(text))
-      options.failNext = *count;
-    else
-      Ignored("failure count", text);
-  }
-  if (const auto text = Setting(argc, argv, "--tournament-latency", "TARGETSHOT_TOURNAMENT_LATENCY"); !text.empty()) {
-    if (const auto seconds = ParseNumber(text, 0, 3600))
-      options.latencySeconds = *seconds;
-    else
-      Ignored("latency (seconds)", text);
-  }
-  const auto store = Setting(argc, argv, "--tournament-store", "TARGETSHOT_TOURNAMENT_STORE");
-  options.storePath = store.empty() ? engine::DefaultStorePath(argc, argv).parent_path() / "tournament.sqlite"
-                                    : std::filesystem::path(store);
   return options;
 }
 

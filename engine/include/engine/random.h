@@ -7,7 +7,10 @@ namespace engine {
 /// PCG32 (64-bit state, 32-bit output). Same seed, same numbers on every build.
 class Random {
  public:
-  explicit Random(uint64_t seed = 0x853c49e6748fea9bULL, uint64_t stream = 0xda3e39cb94b95bdbULL) { Seed(seed, stream); }
+  /// The seed of a default-constructed generator: tests and headless runs repeat with it.
+  static constexpr uint64_t kDefaultSeed = 0x853c49e6748fea9bULL;
+
+  explicit Random(uint64_t seed = kDefaultSeed, uint64_t stream = 0xda3e39cb94b95bdbULL) { Seed(seed, stream); }
   void Seed(uint64_t seed, uint64_t stream = 0xda3e39cb94b95bdbULL);
   uint64_t seed() const { return seed_; }
 

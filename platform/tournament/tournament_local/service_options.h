@@ -8,14 +8,26 @@
 //   --tournament-latency S     TARGETSHOT_TOURNAMENT_LATENCY    notifications wait at least S seconds of real time
 //   --tournament-store PATH    TARGETSHOT_TOURNAMENT_STORE      the service's SQLite file
 //
-// Flags take "--flag value" or "--flag=value"; the last one wins, flags beat the environment, and a
-// value that does not parse is logged as a warning and ignored. "Requests" are those with a failure
-// notification: score submission, progression read and write.
+// Flags take "--flag value" or "--flag=value"; the last one wins and flags beat the environment.
+// The game refuses a command line whose flag value does not parse (ServiceOptions::Accepts); here
+// such a value, like a bad environment value, is logged as a warning and ignored. "Requests" are
+// those with a failure notification: score submission, progression read and write.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
+#include <string_view>
+
+#include "engine/store.h"
 
 namespace tournament_local {
+
+/// One setting of the service as the command line and the environment name it.
+struct ServiceFlag {
+  std::string_view name;  // "--tournament-seed"
+  std::string_view env;   // "TARGETSHOT_TOURNAMENT_SEED"
+  std::string_view wants; // what a value must be, for messages: "a whole number (decimal or 0x hex)"
+};
 
 struct ServiceOptions {
   /// Fixed seed for every tournament; without one each tournament gets a fresh seed per run.
@@ -26,14 +38,20 @@ struct ServiceOptions {
   int failNext = 0;
   /// Extra wait of every notification, s of real time (they always wait at least one frame).
   double latencySeconds = 0;
-  /// The service's store; empty keeps it in memory.
-  std::filesystem::path storePath;
+  /// The service's store; empty keeps it in memory. Named when the player gave it (flag or
+  /// environment), so a folder that does not exist is refused rather than created.
+  engine::StoreLocation storePath;
   /// Seed of the failure draws, so a flaky run repeats.
   uint64_t failureSeed = 0x7a0b1c;
 
   /// Flags, then environment, then defaults; the default store is "tournament.sqlite" in the
-  /// folder of the game's own store (engine::DefaultStorePath).
+  /// folder of the game's own store (engine::DefaultStorePath), named when that folder was.
   static ServiceOptions FromCommandLine(int argc, const char* const* argv);
+
+  /// Every flag FromCommandLine reads.
+  static std::span<const ServiceFlag> Flags();
+  /// True when FromCommandLine would use value for the flag named flagName (false for other names).
+  static bool Accepts(std::string_view flagName, std::string_view value);
 };
 
 }  // namespace tournament_local

@@ -1,0 +1,266 @@
+#include "options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <system_error>
+
+#include "engine/random.h"
+#include "tournament_local/service_options.h"
+
+namespace targetshot {
+namespace {
+
+// A whole number in [min, max], checked before it is narrowed to the caller's type.
+std::optional<uint64_t> WholeNumber(std::string_view text, uint64_t min, uint64_t max) {
+  uint64_t value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || value < min || value > max)
+    return std::nullopt;
+  return value;
+}
+
+// Decimal or 0x hex, the whole 64-bit range (the tournament seeds are written the same way).
+std::optional<uint64_t> Seed(std::string_view text) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  uint64_t value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// A finite decimal number above 0 and at most max ("2.5", "10", "1e2").
+std::optional<double> PositiveNumber(std::string_view text, double max) {
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value) ||
+      !(value > 0) || value > max)
+    return std::nullopt;
+  return value;
+}
+
+struct Spec {
+  std::string name;
+  std::string wants;  // empty: a switch, which takes no value
+  // Stores the value; false when it does not parse (the options are then not used at all).
+  std::function<bool(std::string_view value, Options& options)> apply;
+};
+
+std::string Range(const char* what, uint64_t min, uint64_t max) {
+  return std::string(what) + " from " + std::to_string(min) + " to " + std::to_string(max);
+}
+
+const std::vector<Spec>& Specs() {
+  static const std::vector<Spec> specs = [] {
+    auto nonEmpty = [](std::string Options::*field) {
+      return [field](std::string_view v, Options& o) {
+        if (v.empty()) return false;
+        o.*field = std::string(v);
+        return true;
+      };
+    };
+    auto side = [](int Options::*field) {
+      return [field](std::string_view v, Options& o) {
+        const auto n = WholeNumber(v, kMinWindowSide, kMaxWindowSide);
+        if (n) o.*field = static_cast<int>(*n);
+        return n.has_value();
+      };
+    };
+    auto passOn = [](std::string name, std::function<bool(std::string_view)> accepts) {
+      return [name = std::move(name), accepts = std::move(accepts)](std::string_view v, Options& o) {
+        if (!accepts(v)) return false;
+        o.passOn.push_back(name + "=" + std::string(v));
+        return true;
+      };
+    };
+    const std::string pixels = Range("a whole number of pixels", kMinWindowSide, kMaxWindowSide);
+    std::vector<Spec> list = {
+        {"--help", "", [](std::string_view, Options& o) { return o.help = true; }},
+        {"--headless", "", [](std::string_view, Options& o) { return o.headless = true; }},
+        {"--fullscreen", "", [](std::string_view, Options& o) { return o.fullscreen = true; }},
+        {"--screenshot", "a PNG file path", nonEmpty(&Options::screenshot)},
+        {"--frames", Range("a whole number of frames", 1, kMaxFrames),
+         [](std::string_view v, Options& o) {
+           const auto n = WholeNumber(v, 1, kMaxFrames);
+           if (n) o.frames = *n;
+           return n.has_value();
+         }},
+        {"--width", pixels, side(&Options::width)},
+        {"--height", pixels, side(&Options::height)},
+        {"--seconds", "a number of seconds above 0 and at most 1000000, such as 2.5",
+         [](std::string_view v, Options& o) {
+           const auto s = PositiveNumber(v, kMaxSeconds);
+           if (s) o.seconds = *s;
+           return s.has_value();
+         }},
+        {"--scene", "a scene name", nonEmpty(&Options::scene)},
+        {"--language", "EN, RU, DE or ES",
+         [](std::string_view v, Options& o) {
+           static constexpr std::string_view kCodes[] = {"EN", "RU", "DE", "ES"};  // stored as 0..3
+           for (int code = 0; code < 4; ++code)
+             if (kCodes[code] == v) return o.language = code, true;
+           return false;
+         }},
+        {"--engine-seed", "a whole number from 0 to 2^64-1 (decimal or 0x hex)",
+         [](std::string_view v, Options& o) {
+           const auto seed = Seed(v);
+           if (seed) o.engineSeed = seed;
+           return seed.has_value();
+         }},
+        {"--store", "a file path", passOn("--store", [](std::string_view v) { return !v.empty(); })},
+    };
+    for (const tournament_local::ServiceFlag& flag : tournament_local::ServiceOptions::Flags()) {
+      const std::string name(flag.name);
+      list.push_back({name, std::string(flag.wants), passOn(name, [name](std::string_view v) {
+                        return tournament_local::ServiceOptions::Accepts(name, v);
+                      })});
+    }
+    return list;
+  }();
+  return specs;
+}
+
+// Edits to turn a into b (insert, delete, replace), for suggesting what a typo meant.
+size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string UnknownOption(std::string_view name) {
+  std::string line = "targetshot: unknown option '" + std::string(name) + "'";
+  const Spec* closest = nullptr;
+  size_t best = 3;  // more edits than this is a different word, not a typo
+  for (const Spec& spec : Specs())
+    if (const size_t d = EditDistance(name, spec.name); d < best) best = d, closest = &spec;
+  if (closest) line += " (did you mean " + closest->name + "?)";
+  return line + "; see --help";
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(std::span<const std::string_view> args) {
+  Options o;
+  auto fail = [](std::string line) { return ParseResult{std::nullopt, std::move(line)}; };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i] == "-h" ? std::string_view("--help") : args[i];
+    if (arg.size() < 3 || arg.substr(0, 2) != "--") {
+      if (!arg.empty() && arg[0] == '-') return fail(UnknownOption(arg));
+      return fail("targetshot: unexpected argument '" + std::string(arg) + "'; options start with --, see --help");
+    }
+    const size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    const auto spec = std::find_if(Specs().begin(), Specs().end(), [&](const Spec& s) { return s.name == name; });
+    if (spec == Specs().end()) return fail(UnknownOption(name));
+
+    std::string_view value;
+    if (spec->wants.empty()) {
+      if (equals != std::string_view::npos)
+        return fail("targetshot: " + spec->name + " takes no value, not '" + std::string(arg) + "'");
+    } else if (equals != std::string_view::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size() && args[i + 1].substr(0, 2) != "--") {
+      value = args[++i];
+    } else {
+      return fail("targetshot: " + spec->name + " needs a value: " + spec->wants);
+    }
+    if (!spec->apply(value, o))
+      return fail("targetshot: " + spec->name + " wants " + spec->wants + ", not '" + std::string(value) + "'");
+    if (o.help) return ParseResult{std::move(o), {}};
+  }
+  if (o.headless && !o.screenshot.empty())
+    return fail("targetshot: --screenshot needs the window and cannot be used with --headless");
+  if (!o.screenshot.empty() && o.frames == 0) o.frames = 60;
+  return ParseResult{std::move(o), {}};
+}
+
+ParseResult ParseCommandLine(int argc, const char* const* argv) {
+  std::vector<std::string_view> args;
+  for (int i = 1; argv && i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+  return ParseCommandLine(args);
+}
+
+std::string UsageText() {
+  return "usage: targetshot [options]\n"
+         "  (no options)             the game in a window: boot, main menu, the local tournament lobby\n"
+         "  --headless               no window: a fixed-step run (4 s unless --seconds/--frames) that\n"
+         "                           prints what happened\n"
+         "  --screenshot FILE        render with fixed 1/60 s steps, write the last frame as a PNG, exit\n"
+         "  --frames N               stop after N frames (1.." +
+         std::to_string(kMaxFrames) +
+         "; a screenshot takes 60 unless told)\n"
+         "  --seconds S              stop after S seconds, decimals allowed (above 0, at most 1000000)\n"
+         "  --width W --height H     window size in pixels (" +
+         std::to_string(kMinWindowSide) + ".." + std::to_string(kMaxWindowSide) +
+         ", default 540 x 960)\n"
+         "  --fullscreen             fill the screen\n"
+         "  --scene NAME             start on another registered scene (Demo: the renderer demo)\n"
+         "  --language EN|RU|DE|ES   store the interface language, then start\n"
+         "  --store PATH             the saved-values file (or TARGETSHOT_STORE)\n"
+         "  --engine-seed N          seed of the engine's generator (cosmetic randomness, spawning);\n"
+         "                           a window draws a fresh one per launch and logs it, headless and\n"
+         "                           screenshot runs use a fixed one\n"
+         "  --tournament-seed N      every tournament draws seed N (decimal or 0x hex)\n"
+         "  --tournament-fail-rate R each tournament request fails with probability R (0..1)\n"
+         "  --tournament-fail-next N the next N tournament requests fail\n"
+         "  --tournament-latency S   tournament answers wait at least S seconds (0..3600)\n"
+         "  --tournament-store PATH  the tournament service's file\n"
+         "  --help, -h               this text\n"
+         "Values go as \"--name value\" or \"--name=value\"; a repeated option keeps its last value.\n"
+         "The tournament settings also come from TARGETSHOT_TOURNAMENT_SEED, _FAIL_RATE, _FAIL_NEXT,\n"
+         "_LATENCY and _STORE; a bad environment value is ignored with a warning.\n"
+         "A bad option or value stops targetshot with exit status 2.\n";
+}
+
+std::optional<uint64_t> FixedEngineSeed(const Options& options) {
+  if (options.engineSeed) return options.engineSeed;
+  if (options.headless || !options.screenshot.empty()) return engine::Random::kDefaultSeed;
+  return std::nullopt;
+}
+
+uint64_t FreshSeed() {
+  std::random_device device;
+  return (static_cast<uint64_t>(device()) << 32) ^ device();
+}
+
+std::string ScreenshotProblem(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return "it is a folder";
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  if (!fs::exists(folder, ec)) return "the folder '" + folder.string() + "' does not exist";
+  if (!fs::is_directory(folder, ec)) return "'" + folder.string() + "' is not a folder";
+  const bool existed = fs::exists(fs::symlink_status(path, ec));
+  // "r+" opens an existing file without truncating it; "wx" creates a new one and fails if it exists.
+  std::FILE* file = std::fopen(path.c_str(), existed ? "r+b" : "wxb");
+  if (!file) return std::strerror(errno);
+  std::fclose(file);
+  if (!existed) fs::remove(path, ec);
+  return {};
+}
+
+std::string UnknownSceneError(std::string_view scene, const std::vector<std::string>& known) {
+  std::string names;
+  for (const std::string& name : known) names += (names.empty() ? "" : ", ") + name;
+  return "targetshot: --scene wants one of " + names + ", not '" + std::string(scene) + "'";
+}
+
+}  // namespace targetshot
