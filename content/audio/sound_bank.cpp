@@ -1,11 +1,16 @@
 #include "audio/sound_bank.h"
 
-#include <functional>
-#include <map>
-#include <mutex>
-#include <thread>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "audio/loudness.h"
 #include "audio/synth.h"
+#include "engine/log.h"
 
 namespace content {
 namespace {
@@ -53,6 +58,22 @@ void Drums(Buffer& b, const Song& s, int bar, const std::vector<float>& kicks, c
   }
 }
 
+/// A bass note voiced for small speakers: a filtered saw whose harmonics carry the pitch where a
+/// phone can play it, doubled an octave up, rather than a bare fundamental under 100 Hz.
+void AddBass(Buffer& b, Note n) {
+  n.wave = Wave::Saw;
+  n.lowpass = std::max(n.lowpass, 1400.0f);
+  const float gain = n.gain;
+  n.gain = gain * 0.55f;
+  AddNote(b, n);
+  n.frequency *= 2;
+  n.wave = Wave::Square;
+  n.lowpass = 2400;
+  n.detune = 7;
+  n.gain = gain * 0.3f;
+  AddNote(b, n);
+}
+
 void Melody(Buffer& b, const Song& s, const std::vector<Step>& steps, const Note& voice) {
   for (const Step& step : steps) {
     Note n = voice;
@@ -73,11 +94,11 @@ void Bells(Buffer& b, const Song& s, const std::vector<Step>& steps, const FmNot
   }
 }
 
-/// Mixes the loop's tails back onto its start and levels it.
+/// Mixes the loop's tails back onto its start (the bank levels it).
 void FinishLoop(Buffer& b, const Song& s, float echoBeats, float feedback, float mix) {
+  synth::HighPass(b, 55);  // sub rumble no speaker plays, and that only eats headroom
   synth::Echo(b, static_cast<float>(echoBeats * s.beat()), feedback, mix);
   synth::FoldTail(b, s.length());
-  synth::Normalize(b, 0.8f);
 }
 
 // ---------------------------------------------------------------- music
@@ -111,10 +132,8 @@ Buffer MenuTheme() {
       bass.length = static_cast<float>(bassLengths[i] * s.beat());
       bass.frequency = Midi(static_cast<float>(roots[static_cast<size_t>(bar)]));
       bass.gain = 0.24f;
-      bass.wave = Wave::Triangle;
       bass.envelope = {0.005f, 0.25f, 0.6f, 0.08f};
-      bass.lowpass = 700;
-      AddNote(b, bass);
+      AddBass(b, bass);
     }
     const int arp[] = {chord[0], chord[1], chord[2], chord[0] + 12, chord[2], chord[1], chord[0] + 12, chord[2]};
     for (int i = 0; i < 8; ++i) {
@@ -165,10 +184,8 @@ Buffer GameTheme() {
       bass.length = static_cast<float>(0.4 * s.beat());
       bass.frequency = Midi(static_cast<float>(roots[static_cast<size_t>(bar)] + (i % 4 == 3 ? 12 : 0)));
       bass.gain = 0.2f;
-      bass.wave = Wave::Saw;
       bass.envelope = {0.003f, 0.12f, 0.5f, 0.03f};
-      bass.lowpass = 520;
-      AddNote(b, bass);
+      AddBass(b, bass);
     }
     for (int i = 0; i < 4; ++i)
       for (int n : chord) {
@@ -195,7 +212,7 @@ Buffer GameTheme() {
         pluck.envelope = {0.002f, 0.3f, 0.0f, 0.3f};
         AddFm(b, pluck);
       }
-    Drums(b, s, bar, {0, 1, 2, 3}, {1, 3}, 0.25f, 0.55f, 0.3f, 0.05f, 101u + static_cast<uint32_t>(bar));
+    Drums(b, s, bar, {0, 1, 2, 3}, {1, 3}, 0.25f, 0.4f, 0.22f, 0.05f, 101u + static_cast<uint32_t>(bar));
   }
   Note lead;
   lead.wave = Wave::Square;
@@ -240,9 +257,9 @@ Buffer LoadTheme() {
       bass.start = base + at * s.beat();
       bass.length = static_cast<float>((at == 0 ? 1.5 : 1.0) * s.beat());
       bass.frequency = Midi(static_cast<float>(roots[static_cast<size_t>(bar)]));
-      bass.gain = 0.28f;
+      bass.gain = 0.22f;
       bass.envelope = {0.01f, 0.3f, 0.7f, 0.1f};
-      AddNote(b, bass);
+      AddBass(b, bass);
     }
     Drums(b, s, bar, {0, 2.5f}, {1, 3}, 0.5f, 0.35f, 0.09f, 0.035f, 211u + static_cast<uint32_t>(bar));
   }
@@ -265,9 +282,8 @@ Buffer LoadTheme() {
 
 // ---------------------------------------------------------------- effects
 
-/// Levels a one-shot and softens its end (every envelope already starts from silence).
-Buffer Finish(Buffer b, float peak = 0.9f) {
-  synth::Normalize(b, peak);
+/// Softens a one-shot's end (every envelope already starts from silence; the bank levels it).
+Buffer Finish(Buffer b) {
   synth::FadeOut(b, 0.005f);
   return b;
 }
@@ -276,25 +292,31 @@ Buffer Click() {
   Buffer b(0.08);
   AddFm(b, {0, 0.01f, 1800, 1.5f, 3, 0.1f, 0.5f, {0.001f, 0.03f, 0.0f, 0.03f}});
   AddNoise(b, {0, 0.003f, 0.3f, 5000, 0, 0.3f, {0.0005f, 0.01f, 0.0f, 0.01f}, 7});
-  return Finish(std::move(b), 0.7f);
+  return Finish(std::move(b));
 }
 
 Buffer Tick() {
   Buffer b(0.06);
-  AddFm(b, {0, 0.008f, 1250, 2.0f, 2.5f, 0.05f, 0.5f, {0.0005f, 0.02f, 0.0f, 0.025f}});
+  AddFm(b, {0, 0.02f, 1250, 2.0f, 2.5f, 0.05f, 0.5f, {0.0005f, 0.05f, 0.0f, 0.03f}});
   AddNote(b, {.length = 0.004f, .frequency = 2500, .gain = 0.15f, .wave = Wave::Triangle,
               .envelope = {0.0005f, 0.01f, 0.0f, 0.01f}});
-  return Finish(std::move(b), 0.6f);
+  return Finish(std::move(b));
 }
 
 Buffer Shot() {
-  Buffer b(1.1);
-  AddNoise(b, {0, 0.004f, 0.9f, 6000, 0, 0.2f, {0.0005f, 0.02f, 0.0f, 0.02f}, 3});         // crack
-  AddNoise(b, {0, 0.05f, 0.8f, 1800, 250, 0.15f, {0.001f, 0.25f, 0.0f, 0.35f}, 5});        // blast
-  AddNote(b, {.length = 0.05f, .frequency = 120, .gain = 0.8f, .envelope = {0.001f, 0.18f, 0.0f, 0.2f},
-              .glideTo = 45});  // thump
-  synth::Echo(b, 0.11f, 0.35f, 0.3f);  // the slap back from the range's far end
-  return Finish(std::move(b), 0.95f);
+  Buffer b(1.0);
+  // The crack: a few milliseconds of bright noise, where a phone speaker is at its best.
+  AddNoise(b, {0, 0.002f, 0.7f, 2400, 0, 0.05f, {0.0002f, 0.012f, 0.0f, 0.012f}, 3});
+  AddNoise(b, {0, 0.001f, 0.3f, 5200, 0, 0.2f, {0.0002f, 0.006f, 0.0f, 0.006f}, 4});
+  // The body: the muzzle blast, falling from the upper mids into a short boom.
+  AddNoise(b, {0, 0.08f, 1.0f, 1700, 520, 0.35f, {0.0008f, 0.3f, 0.0f, 0.25f}, 5});
+  AddNote(b, {.length = 0.02f, .frequency = 190, .gain = 0.16f, .envelope = {0.001f, 0.06f, 0.0f, 0.08f},
+              .glideTo = 90});
+  synth::HighPass(b, 110);
+  synth::Saturate(b, 4.0f);
+  // One slap-back off the range's far end: later, duller and quieter than the shot.
+  synth::Reflection(b, 0.24f, 0.32f, 2200);
+  return Finish(std::move(b));
 }
 
 Buffer BulletFly() {
@@ -302,7 +324,7 @@ Buffer BulletFly() {
   AddNoise(b, {0, 1.1f, 0.6f, 500, 2600, 0.6f, {0.35f, 0.5f, 0.8f, 0.4f}, 17});
   AddNote(b, {.length = 1.1f, .frequency = 180, .gain = 0.06f, .envelope = {0.3f, 0.5f, 0.8f, 0.4f},
               .glideTo = 260});  // hum
-  return Finish(std::move(b), 0.7f);
+  return Finish(std::move(b));
 }
 
 Buffer Hit() {
@@ -316,8 +338,7 @@ Buffer Hit() {
 
 Buffer Bullseye() {
   Buffer b(1.6);
-  Buffer hit = Hit();
-  for (size_t i = 0; i < hit.size(); ++i) b.Add(i, 0.7f * hit.samples()[i]);
+  synth::Mix(b, Hit(), 0.7f);
   const int notes[] = {88, 92, 95, 100};  // E6 G#6 B6 E7
   for (int i = 0; i < 4; ++i)
     AddFm(b, {0.08 + 0.07 * i, 0.05f, Midi(static_cast<float>(notes[i])), 3.5f, 1.5f, 0.1f, 0.2f,
@@ -327,10 +348,11 @@ Buffer Bullseye() {
 
 Buffer Miss() {
   Buffer b(0.7);
-  AddNoise(b, {0, 0.08f, 0.7f, 420, 140, 0.2f, {0.002f, 0.3f, 0.0f, 0.3f}, 29});
+  AddNoise(b, {0, 0.1f, 1.0f, 600, 220, 0.2f, {0.002f, 0.45f, 0.0f, 0.35f}, 29});
   AddNote(b, {.length = 0.1f, .frequency = 300, .gain = 0.45f, .envelope = {0.002f, 0.2f, 0.0f, 0.2f},
               .glideTo = 90});  // thud
-  return Finish(std::move(b), 0.8f);
+  synth::Saturate(b, 2.5f);
+  return Finish(std::move(b));
 }
 
 Buffer Reload() {
@@ -339,8 +361,8 @@ Buffer Reload() {
     AddNoise(b, {at, 0.004f, 0.7f, 2600, 0, 0.4f, {0.0005f, 0.03f, 0.0f, 0.03f}, 31 + static_cast<uint32_t>(at * 100)});
     AddFm(b, {at, 0.005f, 1500, 2.7f, 3, 0.05f, 0.35f, {0.0005f, 0.04f, 0.0f, 0.05f}});
   }
-  AddNoise(b, {0.03, 0.18f, 0.25f, 1200, 2200, 0.5f, {0.02f, 0.1f, 0.6f, 0.04f}, 37});  // the bolt sliding
-  return Finish(std::move(b), 0.8f);
+  AddNoise(b, {0.03, 0.18f, 0.6f, 1200, 2200, 0.5f, {0.02f, 0.1f, 0.7f, 0.04f}, 37});  // the bolt sliding
+  return Finish(std::move(b));
 }
 
 Buffer Zoom() {
@@ -348,7 +370,7 @@ Buffer Zoom() {
   AddNote(b, {.length = 0.12f, .frequency = 500, .gain = 0.4f, .envelope = {0.01f, 0.1f, 0.5f, 0.08f},
               .glideTo = 900});  // rise
   AddNoise(b, {0, 0.12f, 0.2f, 1500, 3000, 0.5f, {0.02f, 0.1f, 0.4f, 0.08f}, 41});
-  return Finish(std::move(b), 0.5f);
+  return Finish(std::move(b));
 }
 
 Buffer ReelSpin() {
@@ -360,17 +382,17 @@ Buffer ReelSpin() {
               {0.0005f, 0.02f, 0.0f, 0.02f}});
   AddNoise(b, {0, static_cast<float>(length), 0.08f, 300, 0, 0.6f, {0.0f, 0.1f, 1.0f, 0.0f}, 43});
   synth::FoldTail(b, length);
-  synth::Normalize(b, 0.7f);
   return b;
 }
 
 Buffer ReelStop() {
   Buffer b(0.4);
-  AddNote(b, {.length = 0.03f, .frequency = 220, .gain = 0.6f, .envelope = {0.001f, 0.12f, 0.0f, 0.12f},
-              .glideTo = 80});  // clunk
-  AddNoise(b, {0, 0.01f, 0.5f, 900, 0, 0.3f, {0.0005f, 0.06f, 0.0f, 0.06f}, 47});
-  AddFm(b, {0.01, 0.005f, 1400, 2.0f, 2, 0.1f, 0.3f, {0.0005f, 0.03f, 0.0f, 0.03f}});
-  return Finish(std::move(b), 0.8f);
+  AddNote(b, {.length = 0.03f, .frequency = 320, .gain = 0.45f, .envelope = {0.001f, 0.2f, 0.0f, 0.15f},
+              .glideTo = 130});  // clunk
+  AddNoise(b, {0, 0.02f, 0.8f, 1100, 0, 0.3f, {0.0005f, 0.15f, 0.0f, 0.1f}, 47});
+  AddFm(b, {0.01, 0.005f, 1400, 2.0f, 2, 0.1f, 0.4f, {0.0005f, 0.03f, 0.0f, 0.03f}});
+  synth::Saturate(b, 2.5f);
+  return Finish(std::move(b));
 }
 
 Buffer BoostWin() {
@@ -389,7 +411,7 @@ Buffer BoostWin() {
     AddFm(b, {0.08 * i, 0.05f, Midi(static_cast<float>(notes[i] + 24)), 3.5f, 1.2f, 0.1f, 0.1f,
               {0.001f, 0.3f, 0.0f, 0.3f}});
   }
-  return Finish(std::move(b), 0.8f);
+  return Finish(std::move(b));
 }
 
 Buffer Warning() {
@@ -405,7 +427,7 @@ Buffer Warning() {
     beep.lowpass = 3000;
     AddNote(b, beep);
   }
-  return Finish(std::move(b), 0.7f);
+  return Finish(std::move(b));
 }
 
 Buffer TimeUp() {
@@ -424,7 +446,7 @@ Buffer TimeUp() {
     n.lowpass = 1800;
     AddNote(b, n);
   }
-  return Finish(std::move(b), 0.8f);
+  return Finish(std::move(b));
 }
 
 Buffer LevelComplete() {
@@ -454,27 +476,27 @@ Buffer LevelComplete() {
     AddNote(b, chord);
   }
   AddFm(b, {0.36, 0.2f, Midi(96), 3.5f, 1.5f, 0.1f, 0.15f, {0.001f, 0.6f, 0.0f, 0.6f}});
-  return Finish(std::move(b), 0.85f);
+  return Finish(std::move(b));
 }
 
 Buffer Collect() {
   Buffer b(1.0);
   AddFm(b, {0, 0.06f, Midi(83), 3.5f, 1.5f, 0.1f, 0.4f, {0.001f, 0.4f, 0.0f, 0.4f}});
   AddFm(b, {0.1, 0.1f, Midi(88), 3.5f, 1.5f, 0.1f, 0.4f, {0.001f, 0.5f, 0.0f, 0.5f}});
-  return Finish(std::move(b), 0.8f);
+  return Finish(std::move(b));
 }
 
 Buffer Swoosh() {
   Buffer b(0.4);
   AddNoise(b, {0, 0.22f, 0.6f, 700, 3200, 0.55f, {0.05f, 0.15f, 0.5f, 0.1f}, 53});
-  return Finish(std::move(b), 0.5f);
+  return Finish(std::move(b));
 }
 
 Buffer Wind() {
   Buffer b(5.0);
   AddNoise(b, {0, 2.2f, 0.6f, 260, 620, 0.75f, {1.2f, 1.0f, 0.8f, 0.6f}, 59});
   AddNoise(b, {2.0, 2.0f, 0.5f, 620, 240, 0.75f, {0.6f, 1.0f, 0.8f, 0.9f}, 61});
-  return Finish(std::move(b), 0.6f);
+  return Finish(std::move(b));
 }
 
 Buffer Birds() {
@@ -483,7 +505,7 @@ Buffer Birds() {
   for (int i = 0; i < 6; ++i) {
     Note chirp;
     chirp.start = starts[i];
-    chirp.length = 0.06f;
+    chirp.length = 0.04f;
     chirp.frequency = 2900 + 150.0f * static_cast<float>(i % 3);
     chirp.glideTo = chirp.frequency * 1.4f;
     chirp.gain = 0.25f;
@@ -493,35 +515,343 @@ Buffer Birds() {
     AddNote(b, chirp);
   }
   synth::Echo(b, 0.18f, 0.3f, 0.25f);
-  return Finish(std::move(b), 0.45f);
+  return Finish(std::move(b));
 }
 
-const std::vector<std::pair<std::string, std::function<Buffer()>>>& Recipes() {
-  static const std::vector<std::pair<std::string, std::function<Buffer()>>> recipes = {
-      {"Music/LoadTheme", LoadTheme},
-      {"Music/MenuTheme", MenuTheme},
-      {"Music/GameTheme", GameTheme},
-      {"Sound/Click", Click},
-      {"Sound/Tick", Tick},
-      {"Sound/Shot", Shot},
-      {"Sound/BulletFly", BulletFly},
-      {"Sound/Hit", Hit},
-      {"Sound/Bullseye", Bullseye},
-      {"Sound/Miss", Miss},
-      {"Sound/Reload", Reload},
-      {"Sound/Zoom", Zoom},
-      {"Sound/ReelSpin", ReelSpin},
-      {"Sound/ReelStop", ReelStop},
-      {"Sound/BoostWin", BoostWin},
-      {"Sound/Warning", Warning},
-      {"Sound/TimeUp", TimeUp},
-      {"Sound/LevelComplete", LevelComplete},
-      {"Sound/Collect", Collect},
-      {"Sound/Swoosh", Swoosh},
-      {"Sound/Wind", Wind},
-      {"Sound/Birds", Birds},
+// ---------------------------------------------------------------- the bank
+
+/// Bump when the synthesis code changes in a way the recipes' parameters do not show (an
+/// oscillator, a filter, the levelling), so cached clips of the old code are made again.
+constexpr uint32_t kSynthesisVersion = 2;
+
+struct Recipe {
+  const char* path;
+  SoundKind kind;
+  bool loop;
+  Buffer (*make)();
+};
+
+// In the order the warm-up makes them: what the first screen needs first, music last.
+const std::vector<Recipe>& Recipes() {
+  static const std::vector<Recipe> recipes = {
+      {"Sound/Click", SoundKind::Interface, false, Click},
+      {"Sound/Tick", SoundKind::Interface, false, Tick},
+      {"Sound/Swoosh", SoundKind::Interface, false, Swoosh},
+      {"Sound/Shot", SoundKind::Effect, false, Shot},
+      {"Sound/Reload", SoundKind::Effect, false, Reload},
+      {"Sound/Zoom", SoundKind::Effect, false, Zoom},
+      {"Sound/BulletFly", SoundKind::Effect, false, BulletFly},
+      {"Sound/Hit", SoundKind::Effect, false, Hit},
+      {"Sound/Miss", SoundKind::Effect, false, Miss},
+      {"Sound/ReelSpin", SoundKind::Effect, true, ReelSpin},
+      {"Sound/ReelStop", SoundKind::Effect, false, ReelStop},
+      {"Sound/Bullseye", SoundKind::Reward, false, Bullseye},
+      {"Sound/BoostWin", SoundKind::Reward, false, BoostWin},
+      {"Sound/Collect", SoundKind::Reward, false, Collect},
+      {"Sound/LevelComplete", SoundKind::Reward, false, LevelComplete},
+      {"Sound/Warning", SoundKind::Reward, false, Warning},
+      {"Sound/TimeUp", SoundKind::Reward, false, TimeUp},
+      {"Sound/Wind", SoundKind::Ambience, false, Wind},
+      {"Sound/Birds", SoundKind::Ambience, false, Birds},
+      {"Music/MenuTheme", SoundKind::Music, true, MenuTheme},
+      {"Music/LoadTheme", SoundKind::Music, true, LoadTheme},
+      {"Music/GameTheme", SoundKind::Music, true, GameTheme},
   };
   return recipes;
+}
+
+const Recipe* Find(const std::string& path) {
+  for (const Recipe& r : Recipes())
+    if (path == r.path) return &r;
+  return nullptr;
+}
+
+/// The recipe with its levelling, as the bank makes it.
+Buffer Make(const Recipe& r) {
+  Buffer b = r.make();
+  const LoudnessTarget target = TargetOf(r.kind);
+  synth::Level(b, target.lufs, target.integrated ? synth::Measure::Integrated : synth::Measure::Loudest400ms,
+               kTruePeakCeiling, r.loop);
+  return b;
+}
+
+uint64_t KeyOf(const Recipe& r) {
+  synth::Session sketch(synth::Session::Mode::Sketch);
+  sketch.FoldAll("version", kSynthesisVersion, synth::kSampleRate);
+  const std::string_view path = r.path;
+  sketch.Fold(path.data(), path.size());
+  sketch.FoldAll("kind", r.kind, r.loop);
+  Make(r);
+  return sketch.digest();
+}
+
+std::string ClipName(const std::string& path) { return path.substr(path.find('/') + 1); }
+
+// ---------------------------------------------------------------- cache files
+//
+// One file per clip, named after the clip and its key:
+//   8  magic "TSSOUND\0"    4  byte order 0x01020304   4  sample rate
+//   8  key                  8  frames                  8  checksum (key, frames, samples)
+//   frames x 4  float samples, this machine's byte order
+
+constexpr char kMagic[8] = {'T', 'S', 'S', 'O', 'U', 'N', 'D', '\0'};
+constexpr uint32_t kByteOrder = 0x01020304u;
+constexpr size_t kHeaderBytes = 40;
+
+uint64_t Checksum(uint64_t key, uint64_t frames, std::span<const float> samples) {
+  // FNV-1a over 64-bit words: fast, and any damaged byte changes it.
+  uint64_t h = 0xcbf29ce484222325ull;
+  auto mix = [&h](uint64_t word) {
+    h ^= word;
+    h *= 0x100000001b3ull;
+    h ^= h >> 29;
+  };
+  mix(key);
+  mix(frames);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(samples.data());
+  const size_t size = samples.size_bytes();
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    mix(word);
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, bytes + i, size - i);
+  mix(tail ^ size);
+  return h;
+}
+
+template <typename T>
+void Put(std::vector<char>& out, size_t at, T value) {
+  std::memcpy(out.data() + at, &value, sizeof(T));
+}
+template <typename T>
+T Get(const std::vector<char>& in, size_t at) {
+  T value;
+  std::memcpy(&value, in.data() + at, sizeof(T));
+  return value;
+}
+
+}  // namespace
+
+LoudnessTarget TargetOf(SoundKind kind) {
+  // Effects set the reference; interface sounds sit under them, music and ambience behind them.
+  switch (kind) {
+    case SoundKind::Interface: return {-24.0f, false};
+    case SoundKind::Effect: return {-16.0f, false};
+    case SoundKind::Reward: return {-17.0f, false};
+    case SoundKind::Ambience: return {-22.0f, false};
+    case SoundKind::Music: return {-18.0f, true};
+  }
+  return {-18.0f, false};
+}
+
+std::optional<SoundInfo> InfoOf(const std::string& path) {
+  const Recipe* r = Find(path);
+  if (!r) return std::nullopt;
+  return SoundInfo{r->kind, r->loop, TargetOf(r->kind)};
+}
+
+std::vector<synth::FmNote> FmNotesOf(const std::string& path) {
+  const Recipe* r = Find(path);
+  if (!r) return {};
+  synth::Session sketch(synth::Session::Mode::Sketch);
+  r->make();
+  return sketch.fmNotes();
+}
+
+std::filesystem::path DefaultSoundCacheDir() {
+  auto env = [](const char* name) -> std::filesystem::path {
+    const char* v = std::getenv(name);
+    return v && *v ? std::filesystem::path(v) : std::filesystem::path();
+  };
+  if (const char* v = std::getenv("TARGETSHOT_CACHE_DIR")) return *v ? std::filesystem::path(v) : std::filesystem::path();
+  std::filesystem::path base = env("XDG_CACHE_HOME");
+  if (base.empty() || base.is_relative()) {
+    const std::filesystem::path home = env("HOME");
+    if (home.empty()) return {};
+    base = home / ".cache";
+  }
+  return base / "targetshot" / "sounds";
+}
+
+// ---------------------------------------------------------------- SoundBank
+
+struct SoundBank::Entry {
+  std::mutex mutex;  // held while the clip is being made
+  std::shared_ptr<engine::AudioClip> clip;
+  std::atomic<bool> made{false};
+};
+
+SoundBank::SoundBank(std::filesystem::path cacheDir) : cacheDir_(std::move(cacheDir)) {
+  // Statics the worker uses are made before the bank, so a process-wide bank stopping at exit
+  // finds them alive: the log, and the true-peak interpolator's taps.
+  engine::Log::Enabled();
+  synth::TruePeakDb(std::vector<float>(1, 0.0f));
+  for (const Recipe& r : Recipes()) entries_.emplace(r.path, std::make_unique<Entry>());
+}
+
+SoundBank::~SoundBank() { StopWarming(); }
+
+std::shared_ptr<engine::AudioClip> SoundBank::Clip(const std::string& path) {
+  auto it = entries_.find(path);
+  if (it == entries_.end()) return nullptr;
+  return Produce(path, *it->second, {});
+}
+
+std::shared_ptr<engine::AudioClip> SoundBank::Peek(const std::string& path) const {
+  auto it = entries_.find(path);
+  if (it == entries_.end() || !it->second->made.load()) return nullptr;
+  std::lock_guard lock(it->second->mutex);
+  return it->second->clip;
+}
+
+std::filesystem::path SoundBank::CacheFile(const std::string& path) const {
+  const Recipe* r = Find(path);
+  if (!r || cacheDir_.empty()) return {};
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(KeyOf(*r)));
+  std::string stem = r->path;
+  std::replace(stem.begin(), stem.end(), '/', '-');
+  return cacheDir_ / (stem + "." + hex + ".pcm");
+}
+
+void SoundBank::Warm() {
+  std::lock_guard lock(workerMutex_);
+  if (worker_.joinable()) return;  // already warming or warm
+  workerDone_ = false;
+  worker_ = std::jthread([this](std::stop_token stop) {
+    for (const Recipe& r : Recipes()) {
+      if (stop.stop_requested()) break;
+      if (onClipStart_) onClipStart_(r.path);
+      Produce(r.path, *entries_.at(r.path), stop);
+    }
+    workerDone_ = true;
+  });
+}
+
+void SoundBank::StopWarming() {
+  std::lock_guard lock(workerMutex_);
+  if (!worker_.joinable()) return;
+  worker_.request_stop();
+  worker_.join();
+}
+
+void SoundBank::RequestStop() { worker_.request_stop(); }
+
+bool SoundBank::warming() const {
+  std::lock_guard lock(workerMutex_);
+  return worker_.joinable() && !workerDone_.load();
+}
+
+void SoundBank::SetClipStartHook(std::function<void(const std::string&)> hook) { onClipStart_ = std::move(hook); }
+
+std::shared_ptr<engine::AudioClip> SoundBank::Produce(const std::string& path, Entry& entry, std::stop_token stop) {
+  std::lock_guard lock(entry.mutex);
+  if (entry.made.load()) return entry.clip;
+  const Recipe& r = *Find(path);
+  const std::filesystem::path file = CacheFile(path);
+  const uint64_t key = KeyOf(r);
+  std::vector<float> samples;
+  bool fromDisk = false;
+  if (!file.empty()) fromDisk = Read(file, key, samples);
+  if (!fromDisk) {
+    try {
+      synth::Session session(synth::Session::Mode::Render, stop);
+      samples = std::move(Make(r).samples());
+    } catch (const synth::Cancelled&) {
+      ++stats_.stopped;
+      return nullptr;  // nothing kept: the next load makes it whole
+    }
+    ++stats_.synthesised;
+    if (!file.empty()) Write(file, key, samples);
+  } else {
+    ++stats_.read;
+  }
+  entry.clip = std::make_shared<engine::AudioClip>(ClipName(r.path), synth::kSampleRate, 1, std::move(samples));
+  entry.made = true;
+  return entry.clip;
+}
+
+bool SoundBank::Read(const std::filesystem::path& file, uint64_t key, std::vector<float>& samples) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return false;
+  auto reject = [&](const std::string& why) {
+    ++stats_.rejected;
+    engine::Log::Warning("sound cache: " + file.filename().string() + " " + why + "; making the clip again");
+    std::filesystem::remove(file, ec);
+    return false;
+  };
+  const uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec || size < kHeaderBytes) return reject("is too short to hold a clip");
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> header(kHeaderBytes);
+  if (!in.read(header.data(), static_cast<std::streamsize>(header.size()))) return reject("cannot be read");
+  if (std::memcmp(header.data(), kMagic, sizeof kMagic) != 0 || Get<uint32_t>(header, 8) != kByteOrder)
+    return reject("is not a sound cache file of this machine");
+  if (Get<uint32_t>(header, 12) != static_cast<uint32_t>(synth::kSampleRate) || Get<uint64_t>(header, 16) != key)
+    return reject("holds another version of the clip");
+  const uint64_t frames = Get<uint64_t>(header, 24);
+  if (frames > (size - kHeaderBytes) / sizeof(float) || size != kHeaderBytes + frames * sizeof(float))
+    return reject("has " + std::to_string(size) + " bytes, not the " + std::to_string(frames) + " samples it says");
+  std::vector<float> data(static_cast<size_t>(frames));
+  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size() * sizeof(float))))
+    return reject("cannot be read");
+  if (Checksum(key, frames, data) != Get<uint64_t>(header, 32)) return reject("is damaged (its checksum differs)");
+  samples = std::move(data);
+  return true;
+}
+
+void SoundBank::Write(const std::filesystem::path& file, uint64_t key, const std::vector<float>& samples) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  // A unique temporary name, then a rename: a reader (another process too) sees the old file,
+  // no file or the whole new one, never a part.
+  static std::atomic<uint64_t> counter{0};
+  const std::filesystem::path temp =
+      file.string() + ".tmp" + std::to_string(static_cast<long long>(getpid())) + "-" + std::to_string(++counter);
+  std::vector<char> header(kHeaderBytes);
+  std::memcpy(header.data(), kMagic, sizeof kMagic);
+  Put<uint32_t>(header, 8, kByteOrder);
+  Put<uint32_t>(header, 12, static_cast<uint32_t>(synth::kSampleRate));
+  Put<uint64_t>(header, 16, key);
+  Put<uint64_t>(header, 24, samples.size());
+  Put<uint64_t>(header, 32, Checksum(key, samples.size(), samples));
+  bool ok;
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    out.close();
+    ok = !out.fail();
+  }
+  if (ok) std::filesystem::rename(temp, file, ec);
+  if (!ok || ec) {
+    engine::Log::Warning("sound cache: could not write " + file.string() + (ec ? ": " + ec.message() : std::string()));
+    std::filesystem::remove(temp, ec);
+    return;
+  }
+  // Files of this clip under older keys are dead weight.
+  const std::string stem = file.filename().string().substr(0, file.filename().string().find('.') + 1);
+  for (const auto& other : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+    const std::string name = other.path().filename().string();
+    if (name.rfind(stem, 0) == 0 && other.path() != file && name.find(".tmp") == std::string::npos)
+      std::filesystem::remove(other.path(), ec);
+  }
+}
+
+SoundBank::Stats SoundBank::stats() const {
+  return {stats_.read.load(), stats_.synthesised.load(), stats_.rejected.load(), stats_.stopped.load()};
+}
+
+// ---------------------------------------------------------------- the process's bank
+
+namespace {
+
+SoundBank& ProcessBank() {
+  static SoundBank bank(DefaultSoundCacheDir());
+  return bank;
 }
 
 }  // namespace
@@ -529,27 +859,13 @@ const std::vector<std::pair<std::string, std::function<Buffer()>>>& Recipes() {
 const std::vector<std::string>& SoundPaths() {
   static const std::vector<std::string> paths = [] {
     std::vector<std::string> out;
-    for (const auto& [path, recipe] : Recipes()) out.push_back(path);
+    for (const Recipe& r : Recipes()) out.push_back(r.path);
     return out;
   }();
   return paths;
 }
 
-std::shared_ptr<engine::AudioClip> SynthesiseClip(const std::string& path) {
-  // Clips are immutable, so one synthesis serves every world of the process.
-  static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<engine::AudioClip>> cache;
-  std::lock_guard lock(mutex);
-  if (auto it = cache.find(path); it != cache.end()) return it->second;
-  for (const auto& [recipePath, recipe] : Recipes()) {
-    if (recipePath != path) continue;
-    const std::string name = path.substr(path.find('/') + 1);
-    auto clip = synth::ToClip(name, recipe());
-    cache.emplace(path, clip);
-    return clip;
-  }
-  return nullptr;
-}
+std::shared_ptr<engine::AudioClip> SynthesiseClip(const std::string& path) { return ProcessBank().Clip(path); }
 
 void RegisterSounds(engine::World& world) {
   for (const std::string& path : SoundPaths())
@@ -557,21 +873,10 @@ void RegisterSounds(engine::World& world) {
 }
 
 void WarmSounds() {
-  // Make the cache and the list before the joiner below, so they are destroyed after the worker
-  // has finished.
-  SynthesiseClip("");
-  SoundPaths();
-  struct Worker {
-    std::thread thread;
-    ~Worker() {
-      if (thread.joinable()) thread.join();
-    }
-  };
-  static Worker worker;
-  if (worker.thread.joinable()) return;  // already warming or warm
-  worker.thread = std::thread([] {
-    for (const std::string& path : SoundPaths()) SynthesiseClip(path);
-  });
+  SoundPaths();  // made before the bank, so it outlives the worker
+  ProcessBank().Warm();
 }
+
+void StopWarmingSounds() { ProcessBank().StopWarming(); }
 
 }  // namespace content
