@@ -39,6 +39,26 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
 
 }  // namespace
 
+CoverageLevel HalveCoverage(const uint8_t* texels, int width, int height) {
+  CoverageLevel out;
+  out.width = std::max(width / 2, 1);
+  out.height = std::max(height / 2, 1);
+  out.texels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  if (!texels || width <= 0 || height <= 0) {
+    std::fill(out.texels.begin(), out.texels.end(), uint8_t{0});
+    return out;
+  }
+  const auto at = [&](int x, int y) -> unsigned {
+    return texels[static_cast<size_t>(std::min(y, height - 1)) * static_cast<size_t>(width) + static_cast<size_t>(std::min(x, width - 1))];
+  };
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      const unsigned sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+      out.texels[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] = static_cast<uint8_t>((sum + 2) / 4);
+    }
+  return out;
+}
+
 bool FontAtlas::Load(std::string* error) {
   std::vector<std::string> dirs;
   if (const char* dir = std::getenv("TARGETSHOT_FONT_DIR"); dir && *dir) dirs.emplace_back(dir);
@@ -128,6 +148,13 @@ bool FontAtlas::Bake(const std::vector<uint8_t>& regular, const std::vector<uint
     width_ = w;
     height_ = h;
     coverage_ = std::move(pixels);
+    mipLevels_.clear();
+    for (int lw = w, lh = h; lw > 1 || lh > 1;) {
+      const std::vector<uint8_t>& above = mipLevels_.empty() ? coverage_ : mipLevels_.back().texels;
+      mipLevels_.push_back(HalveCoverage(above.data(), lw, lh));
+      lw = mipLevels_.back().width;
+      lh = mipLevels_.back().height;
+    }
     solidUV_ = {kSolidRows * 0.5f / static_cast<float>(w), kSolidRows * 0.5f / static_cast<float>(h)};
     for (int face = 0; face < 2; ++face) {
       Face& f = faces_[face];

@@ -20,6 +20,17 @@ struct Glyph {
   float advance = 0;                              // pen movement
 };
 
+/// One level of a single-channel image (one byte a texel, rows in texture order).
+struct CoverageLevel {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> texels;
+};
+
+/// The next level of a mip chain: half the size (at least 1 x 1), each texel the rounded mean of
+/// the 2 x 2 block it covers; where a side is odd its last row or column counts twice.
+CoverageLevel HalveCoverage(const uint8_t* texels, int width, int height);
+
 /// A single-channel coverage atlas (one byte a pixel, rows in texture order: row 0 is t = 0) with
 /// a block of full coverage at the origin for untextured interface rectangles.
 class FontAtlas {
@@ -40,6 +51,9 @@ class FontAtlas {
   int width() const { return width_; }
   int height() const { return height_; }
   const std::vector<uint8_t>& coverage() const { return coverage_; }
+  /// The atlas's mip levels below the full-size one, halving down to 1 x 1, built with the atlas
+  /// so that no driver has to generate them (a software driver takes longer than the bake).
+  const std::vector<CoverageLevel>& mipLevels() const { return mipLevels_; }
   /// Texture coordinate inside the full-coverage block.
   engine::Vec2 solidUV() const { return solidUV_; }
 
@@ -63,6 +77,7 @@ class FontAtlas {
   int width_ = 0;
   int height_ = 0;
   std::vector<uint8_t> coverage_;
+  std::vector<CoverageLevel> mipLevels_;
   engine::Vec2 solidUV_{0};
   Face faces_[2];
   float ascent_ = 0.8f, descent_ = -0.2f, lineGap_ = 0;

@@ -50,7 +50,6 @@ namespace sdl::gl {
   X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)                    \
   X(PFNGLGENTEXTURESPROC, glGenTextures)                              \
   X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                      \
-  X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)                        \
   X(PFNGLGETERRORPROC, glGetError)                                    \
   X(PFNGLGETINTEGERVPROC, glGetIntegerv)                              \
   X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                  \

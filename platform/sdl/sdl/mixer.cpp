@@ -21,7 +21,11 @@ int MixVolume(float volume) {
 // ---------------------------------------------------------------- device
 
 MixerDevice::MixerDevice() {
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  // SDL's audio thread sleeps two device buffers before a close returns, so the buffer is also
+  // what quitting waits for: 512 frames (11.6 ms) keep that short and shots sound sooner.
+  // The sound bank synthesises at 44.1 kHz: keep the mix at that rate whatever the hardware wants
+  // (SDL converts the finished mix once) so no clip is resampled and loop seams stay clean.
+  if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, kBufferFrames, nullptr, SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
     error_ = std::string("could not open the audio device: ") + Mix_GetError();
     return;
   }
@@ -37,6 +41,7 @@ MixerDevice::MixerDevice() {
 
 MixerDevice::~MixerDevice() {
   if (!open_) return;
+  // Silence first, so the buffers SDL plays out while closing hold no sound.
   Mix_HaltChannel(-1);
   Mix_CloseAudio();
 }

@@ -19,6 +19,8 @@ class MixerDevice {
  public:
   /// Channels the mixer offers at once (more voices than this end early: IsPlaying answers false).
   static constexpr int kChannels = 32;
+  /// Frames in one device buffer asked of the driver (the device may choose otherwise).
+  static constexpr int kBufferFrames = 512;
 
   MixerDevice();
   ~MixerDevice();

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/audio.h"
 #include "engine/haptics.h"
 #include "sdl/driver_pin.h"
+#include "sdl/font.h"
 #include "sdl/haptics.h"
 #include "engine/log.h"
 #include "sdl/gl.h"
@@ -64,6 +66,13 @@ Platform::Platform(engine::World& world, const WindowOptions& options) : world_(
     SDL_QuitSubSystem(subsystems_);
     throw PlatformError(what);
   };
+
+  // The glyph atlas does not need GL: bake it while the driver loads, which takes longer. The
+  // renderer waits for it; leaving the constructor, normally or by a throw, joins the thread.
+  std::jthread fontBake([] {
+    std::string ignored;
+    FontAtlas::Shared(&ignored);
+  });
 
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
@@ -179,6 +188,7 @@ void Platform::PumpEvents() {
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
       case SDL_QUIT:
+        windowClosed_ = true;
         world_.Quit();
         break;
       case SDL_APP_WILLENTERBACKGROUND:
@@ -205,6 +215,7 @@ void Platform::PumpEvents() {
             UpdateScreen();
             break;
           case SDL_WINDOWEVENT_CLOSE:
+            windowClosed_ = true;
             world_.Quit();
             break;
           default:
@@ -300,6 +311,12 @@ uint64_t Platform::Run(const RunOptions& options) {
       }
     }
   }
+  // Every way out of the loop says why in the log, so a window that goes away (or stays up) after
+  // a quit can be told apart from one that stopped on its own.
+  const char* reason = world_.quitRequested() ? (windowClosed_ ? "the window was closed" : "the game asked to quit")
+                       : options.maxFrames > 0 && frames >= options.maxFrames ? "its frame limit"
+                                                                              : "its time limit";
+  engine::Log::Info("window: stopped after " + std::to_string(frames) + " frames: " + reason);
   if (!options.screenshotPath.empty()) {
     if (lastFrame.rgba.empty()) {
       Render();

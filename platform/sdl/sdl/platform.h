@@ -85,7 +85,8 @@ class Platform {
 
   /// The main loop until the world asks to quit, the window closes or a limit is reached. Applies
   /// the device settings each frame: v-sync, screen sleep and the target frame rate (60 when it
-  /// is -1 and v-sync is not pacing). Returns the frames stepped.
+  /// is -1 and v-sync is not pacing). A world that asks to quit while stepping stops the loop
+  /// before that frame is drawn. Logs (Info) why it stopped. Returns the frames stepped.
   uint64_t Run(const RunOptions& options = {});
 
  private:
@@ -104,6 +105,7 @@ class Platform {
   uint32_t subsystems_ = 0;
   int width_ = 0, height_ = 0;
   bool focused_ = true;
+  bool windowClosed_ = false;    // the quit came from the window (close button, system quit)
   int appliedSwap_ = -2;         // swap interval in effect (-2: not yet set)
   bool swapPaces_ = false;       // v-sync on and the display reports a refresh rate
   int refreshRate_ = 0;
