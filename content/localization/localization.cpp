@@ -149,6 +149,83 @@ RU="Перед матчем игровой автомат выдаёт буст�
 DE="Vor dem Match verteilt der Spielautomat Booster. Tippe vor einem Schuss auf einen, um ihn zu verstärken.";
 ES="La tragaperras reparte potenciadores antes de la partida. Toca uno antes de disparar para reforzar el tiro.";
 #
+-- rooms still to come: a window with one button back to the lobby
+EN="Coming soon";
+RU="Скоро";
+DE="Demnächst";
+ES="Muy pronto";
+#
+EN="The match is coming soon.";
+RU="Матч скоро появится.";
+DE="Das Match kommt bald.";
+ES="La partida llegará pronto.";
+#
+EN="The progression room is coming soon.";
+RU="Комната прогресса скоро появится.";
+DE="Der Fortschrittsraum kommt bald.";
+ES="La sala de progreso llegará pronto.";
+#
+EN="OK";
+RU="ОК";
+DE="OK";
+ES="Aceptar";
+#
+-- the tournament lobby; {0}, {1}, {2} stand for numbers and names filled in on screen
+EN="TOURNAMENTS";
+RU="ТУРНИРЫ";
+DE="TURNIERE";
+ES="TORNEOS";
+#
+EN="Everyone in a tournament faces the same targets and winds.";
+RU="Все участники турнира стреляют по тем же мишеням при том же ветре.";
+DE="Alle in einem Turnier haben dieselben Ziele und denselben Wind.";
+ES="En un torneo todos tienen los mismos blancos y el mismo viento.";
+#
+EN="Level {0} · Seed {1}";
+RU="Уровень {0} · Сид {1}";
+DE="Stufe {0} · Seed {1}";
+ES="Nivel {0} · Semilla {1}";
+#
+EN="Best {0}";
+RU="Рекорд {0}";
+DE="Bestwert {0}";
+ES="Récord {0}";
+#
+EN="No score yet";
+RU="Пока без очков";
+DE="Noch keine Punkte";
+ES="Aún sin puntos";
+#
+EN="CASH";
+RU="ПРИЗ";
+DE="GELDPREIS";
+ES="PREMIO";
+#
+EN="Progression room";
+RU="Комната прогресса";
+DE="Fortschrittsraum";
+ES="Sala de progreso";
+#
+EN="Recent results";
+RU="Последние результаты";
+DE="Letzte Ergebnisse";
+ES="Resultados recientes";
+#
+EN="No matches played yet";
+RU="Матчей пока не было";
+DE="Noch keine Matches gespielt";
+ES="Aún no hay partidas jugadas";
+#
+EN="{0} (level {1})  {2}";
+RU="{0} (уровень {1})  {2}";
+DE="{0} (Stufe {1})  {2}";
+ES="{0} (nivel {1})  {2}";
+#
+EN="Leave";
+RU="Выйти";
+DE="Verlassen";
+ES="Salir";
+#
 -- the match
 EN="Nice Game!";
 RU="Отличная игра!";

@@ -16,6 +16,7 @@
 #include "scenes/tutorial_template.h"
 #include "scenes/ui_kit.h"
 #include "toolkit/my_panel_tween.h"
+#include "tournament/tournament_client.h"
 
 namespace content {
 namespace {
@@ -29,18 +30,76 @@ std::shared_ptr<engine::AudioClip> Clip(World& world, const char* path) {
 }
 
 /// Night sky over a darker range: the backdrop every shell screen shares.
-GameObject* Scenery(World& world, const std::string& canvasName) {
-  GameObject* canvas = Canvas(world, canvasName);
+GameObject* Scenery(World& world, const std::string& canvasName, int sortingOrder = 0) {
+  GameObject* canvas = Canvas(world, canvasName, sortingOrder);
   Backdrop(*canvas, "Sky", kNight)->raycastTarget = false;
-  Box(*canvas, "Range", {0, 0}, {1400, 760}, kDusk, {0.5f, 0});
-  Box(*canvas, "Horizon", {0, 760}, {1400, 6}, {0.20f, 0.33f, 0.40f, 1}, {0.5f, 0});
+  // The horizon keeps its place under the title on every screen height.
+  engine::ui::RectTransform& range = *Box(*canvas, "Range", {0, 0}, {0, 0}, kDusk)->rectTransform();
+  range.SetAnchors({0, 0}, {1, 0.5f});
+  range.SetOffsets({0, 0}, {0, -200});
+  engine::ui::RectTransform& horizon = *Box(*canvas, "Horizon", {0, 0}, {0, 0}, {0.20f, 0.33f, 0.40f, 1})->rectTransform();
+  horizon.SetAnchors({0, 0.5f}, {1, 0.5f});
+  horizon.SetOffsets({0, -203}, {0, -197});
   return canvas;
 }
 
 engine::ui::Text* Title(GameObject& canvas, float y) {
+  // As wide as the screen allows: it shrinks on the narrower 9:21 screens.
   engine::ui::Text* title = Label(canvas, "Title", "TARGET SHOT", 128, {0, y}, {1040, 170});
   title->fontStyle = engine::ui::Text::FontStyle::Bold;
+  SpanWidth(title->gameObject(), 56);
   return title;
+}
+
+// ---------------------------------------------------------------- windows
+
+/// Shows a window together with its popping panel: showing the window shows the panel (which
+/// pops open), and once the panel has hidden itself after closing, the window hides too.
+class WindowWithPanel : public engine::Component {
+ public:
+  engine::Ref<GameObject> panel;
+
+ protected:
+  void OnEnable() override {
+    if (GameObject* p = panel.get()) p->SetActive(true);
+  }
+  void Update() override {
+    if (GameObject* p = panel.get(); p && !p->activeSelf()) gameObject().SetActive(false);
+  }
+};
+
+struct Window {
+  GameObject* root;   // shown and hidden as a whole
+  GameObject* panel;  // the contents go here
+  myPanelTween* tween;  // its OnClose closes the window
+};
+
+/// A window over the whole parent: a dimmed backdrop and a centred panel spanning the width less
+/// margin. The backdrop covers the screen from the first frame and fades in while only the panel
+/// pops.
+Window PopWindow(GameObject& parent, const std::string& name, float margin, float height) {
+  GameObject* window = Fill(parent, name);
+  auto* group = window->AddComponent<engine::ui::CanvasGroup>();
+  Backdrop(*window, "Dim", {0, 0, 0, 0.6f});
+  engine::ui::Image* panel = Box(*window, "Panel", {0, 0}, {860, height}, kPanel);
+  panel->raycastTarget = true;  // touches on the panel stay in the window
+  SpanWidth(panel->gameObject(), margin);
+  auto* tween = panel->gameObject().AddComponent<myPanelTween>();
+  tween->_canvasGroup = group;
+  window->AddComponent<WindowWithPanel>()->panel = &panel->gameObject();
+  return {window, &panel->gameObject(), tween};
+}
+
+engine::ui::Button* CloseButton(GameObject& body, const std::string& name, const std::string& label, float y,
+                                myPanelTween* tween, std::function<void()> then = {}, bool translateLater = false) {
+  engine::Ref<myPanelTween> closer = tween;
+  return Button(
+      body, name, label, {0, y}, {420, kTouchTarget}, kAccent,
+      [closer, then] {
+        if (myPanelTween* live = closer.get()) live->OnClose.Invoke();
+        if (then) then();
+      },
+      translateLater);
 }
 
 // ---------------------------------------------------------------- boot
@@ -73,13 +132,9 @@ void BuildBoot(World& w, const ShellOptions& options) {
 // ---------------------------------------------------------------- main menu
 
 GameObject* SettingsWindow(GameObject& canvas) {
-  GameObject* window = Fill(canvas, "SettingsWindow");
-  auto* group = window->AddComponent<engine::ui::CanvasGroup>();
-  Backdrop(*window, "Dim", {0, 0, 0, 0.6f});
-  engine::ui::Image* panel = Box(*window, "Panel", {0, 0}, {860, 900}, kPanel);
-  panel->raycastTarget = true;  // touches on the panel stay in the window
-  GameObject& body = panel->gameObject();
-  Label(body, "Header", "Settings", 72, {0, 340}, {760, 100}, kAccent);
+  const Window window = PopWindow(canvas, "SettingsWindow", 90, 900);
+  GameObject& body = *window.panel;
+  SpanWidth(Label(body, "Header", "Settings", 64, {0, 340}, {760, 100}, kAccent)->gameObject(), 40);
 
   struct Row {
     const char* name;
@@ -90,19 +145,28 @@ GameObject* SettingsWindow(GameObject& canvas) {
   for (const Row& row : {Row{"Music", "Music", SettingsSwitch::Action::Music, 160},
                          Row{"Sound", "Sound", SettingsSwitch::Action::Sound, 10},
                          Row{"Haptic", "Haptics", SettingsSwitch::Action::Haptic, -140}}) {
-    engine::ui::Text* label = Label(body, std::string(row.name) + "Label", row.label, 56, {-130, row.y}, {440, 90});
+    // The label from the panel's left edge, the switch against its right one.
+    engine::ui::Text* label = Label(body, std::string(row.name) + "Label", row.label, 56, {0, 0}, {0, 0});
     label->alignment = engine::ui::TextAnchor::MiddleLeft;
-    Switch(body, std::string(row.name) + "Switch", row.type, {230, row.y});
+    engine::ui::RectTransformOf(label->gameObject()).Place({0, 0.5f}, {60, row.y}, {400, 90});
+    SettingsSwitch* toggle = Switch(body, std::string(row.name) + "Switch", row.type, {0, 0});
+    engine::ui::RectTransformOf(toggle->gameObject()).Place({1, 0.5f}, {-60, row.y}, {200, kTouchTarget});
   }
 
-  auto* tween = window->AddComponent<myPanelTween>();
-  tween->_canvasGroup = group;
-  engine::Ref<myPanelTween> closer = tween;
-  Button(body, "Close", "Close", {0, -330}, {420, 120}, kAccent, [closer] {
-    if (myPanelTween* live = closer.get()) live->OnClose.Invoke();
-  });
-  window->SetActive(false);
-  return window;
+  CloseButton(body, "Close", "Close", -330, window.tween);
+  window.root->SetActive(false);
+  return window.root;
+}
+
+/// A message over the screen with one button that closes it and then runs then. Its texts
+/// translate themselves: rooms without a sound manager have no translation pass.
+void MessageWindow(GameObject& canvas, const std::string& heading, const std::string& message,
+                   std::function<void()> then) {
+  const Window window = PopWindow(canvas, "MessageWindow", 90, 600);
+  GameObject& body = *window.panel;
+  SpanWidth(Label(body, "Header", heading, 64, {0, 190}, {760, 100}, kAccent, true)->gameObject(), 40);
+  SpanWidth(Label(body, "Message", message, 44, {0, 30}, {760, 180}, kText, true)->gameObject(), 48);
+  CloseButton(body, "OK", "OK", -190, window.tween, std::move(then), true);
 }
 
 void BuildMainMenu(World& w) {
@@ -112,11 +176,13 @@ void BuildMainMenu(World& w) {
   sound->tickSound = Clip(w, "Sound/Tick");
   w.CreateObject("LoadManager")->AddComponent<LoadManager>();
 
-  GameObject* canvas = Scenery(w, "MenuCanvas");
-  Target(*canvas, "Target", {0, 470}, 380);
-  Reticle(*canvas, "Sight", {36, 490}, 520, kText);
-  Title(*canvas, 150);
-  Label(*canvas, "Subtitle", "Five shots. One target.", 46, {0, 40}, {1000, 70}, kMuted);
+  // The picture and the title stay up while the menu's controls give way to the lobby.
+  GameObject* scenery = Scenery(w, "MenuScenery", -1);
+  Target(*scenery, "Target", {0, 470}, 380);
+  Reticle(*scenery, "Sight", {0, 470}, 520, kText);
+  Title(*scenery, 150);
+  SpanWidth(Label(*scenery, "Subtitle", "Five shots. One target.", 44, {0, 40}, {1000, 70}, kMuted)->gameObject(), 56);
+  GameObject* canvas = Canvas(w, "MenuCanvas");
 
   auto* menu = w.CreateObject("MainMenu")->AddComponent<MainMenuController>();
   menu->MenuMusic = Clip(w, "Music/MenuTheme");
@@ -126,12 +192,12 @@ void BuildMainMenu(World& w) {
   Button(*canvas, "Play", "Play", {0, -220}, {640, 160}, kAccent, [controller] {
     if (MainMenuController* live = controller.get()) live->StartGame();
   }, false, 80);
-  Button(*canvas, "Tutorial", "Tutorial", {0, -420}, {640, 124}, kBlue, [controller] {
+  Button(*canvas, "Tutorial", "Tutorial", {0, -420}, {640, kTouchTarget}, kBlue, [controller] {
     if (MainMenuController* live = controller.get()) live->StartTutorial();
   });
   GameObject* window = SettingsWindow(*canvas);
   engine::Ref<GameObject> settings = window;
-  Button(*canvas, "Settings", "Settings", {0, -580}, {640, 124}, kSlate, [settings] {
+  Button(*canvas, "Settings", "Settings", {0, -580}, {640, kTouchTarget}, kSlate, [settings] {
     if (GameObject* live = settings.get()) live->SetActive(true);
   });
   // The window is drawn over the buttons.
@@ -169,8 +235,23 @@ void BuildLevel(World& w) {
   w.CreateObject("LoadManager")->AddComponent<LoadManager>();
   GameObject* canvas = Scenery(w, "LevelCanvas");
   Title(*canvas, 300);
-  Button(*canvas, "Back", "Back", {0, -300}, {520, 124}, kSlate, [] { LoadManager::LoadScene("MainMenu", false); },
-         true);
+  Button(*canvas, "Back", "Back", {0, -300}, {520, kTouchTarget}, kSlate,
+         [] { LoadManager::LoadScene("MainMenu", false); }, true);
+}
+
+// The rooms the tournament asks for that are still to come: each says so and leads back to the
+// lobby, so entering one is never a dead end. The real scenes register under the same names.
+void BuildComingSoon(World& w, const std::string& canvasName, const std::string& message) {
+  w.CreateObject("LoadManager")->AddComponent<LoadManager>();
+  GameObject* canvas = Scenery(w, canvasName);
+  Target(*canvas, "Target", {0, 470}, 380);
+  Reticle(*canvas, "Sight", {0, 470}, 520, kText);
+  MessageWindow(*canvas, "Coming soon", message, [] {
+    if (tournament::TournamentClient* client = tournament::TournamentClient::Current())
+      client->ReturnToLobby();
+    else
+      LoadManager::LoadScene("MainMenu", false);
+  });
 }
 
 }  // namespace
@@ -186,6 +267,13 @@ void RegisterShellScenes(World& world, ShellOptions options) {
   world.RegisterScene("EmptyRoom", BuildEmptyRoom);
   world.RegisterScene("Load", BuildLoad);
   world.RegisterScene("Level", BuildLevel);
+  // Stand-ins only: a real room registered before or after these wins.
+  if (!world.HasScene("Game"))
+    world.RegisterScene("Game", [](World& w) { BuildComingSoon(w, "GameCanvas", "The match is coming soon."); });
+  if (!world.HasScene("AchievesRoom"))
+    world.RegisterScene("AchievesRoom", [](World& w) {
+      BuildComingSoon(w, "AchievesRoomCanvas", "The progression room is coming soon.");
+    });
 }
 
 }  // namespace content

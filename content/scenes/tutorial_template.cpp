@@ -19,6 +19,9 @@ using namespace ui_kit;
 constexpr engine::Color kSkin{0.93f, 0.76f, 0.62f, 1};
 constexpr engine::Color kWind{0.55f, 0.80f, 0.98f, 1};
 
+// Each page's art is drawn about its frame's centre and stays inside the frame (820 x 640, see
+// kArtSize below), so it never reaches the page's title under it.
+
 /// A fingertip with rings around it where it touches.
 void Finger(GameObject& art, Vec2 at, bool touching) {
   if (touching) {
@@ -26,7 +29,7 @@ void Finger(GameObject& art, Vec2 at, bool touching) {
     Frame(art, "Touch2", at, 150, 4, {kText.r, kText.g, kText.b, 0.3f});
   }
   Box(art, "Finger", at, {70, 70}, kSkin);
-  Box(art, "Hand", {at.x, at.y - 95}, {90, 120}, kSkin);
+  Box(art, "Hand", {at.x, at.y - 85}, {90, 100}, kSkin);
 }
 
 void TouchArt(GameObject& art) {
@@ -40,10 +43,10 @@ void TouchArt(GameObject& art) {
 }
 
 void DragArt(GameObject& art) {
-  Target(art, "Target", {170, 130}, 200);
-  Reticle(art, "Sight", {-160, -20}, 240, kText);
-  Arrow(art, "Drag", {10, 55}, 190, 25, kAccent);
-  Finger(art, {-160, -200}, true);
+  Target(art, "Target", {170, 160}, 200);
+  Reticle(art, "Sight", {-160, 20}, 240, kText);
+  Arrow(art, "Drag", {10, 95}, 190, 25, kAccent);
+  Finger(art, {-160, -160}, true);
 }
 
 void SteadyArt(GameObject& art) {
@@ -58,12 +61,12 @@ void SteadyArt(GameObject& art) {
 }
 
 void FireArt(GameObject& art) {
-  Target(art, "Target", {-120, 90}, 230);
-  Reticle(art, "Sight", {-120, 90}, 310, kText);
+  Target(art, "Target", {-120, 150}, 230);
+  Reticle(art, "Sight", {-120, 150}, 310, kText);
   for (int i = 0; i < 5; ++i)
-    Box(art, "Round" + std::to_string(i), {150.0f + 46.0f * static_cast<float>(i), 90}, {26, 96}, i < 4 ? kAccent : kSlate);
-  Arrow(art, "Lift", {-120, -130}, 100, 90, kAccent);
-  Finger(art, {-120, -250}, false);
+    Box(art, "Round" + std::to_string(i), {150.0f + 46.0f * static_cast<float>(i), 150}, {26, 96}, i < 4 ? kAccent : kSlate);
+  Arrow(art, "Lift", {-120, -70}, 100, 90, kAccent);
+  Finger(art, {-120, -180}, false);
 }
 
 void WindArt(GameObject& art) {
@@ -80,12 +83,12 @@ void WindArt(GameObject& art) {
 void BoosterArt(GameObject& art) {
   const engine::Color faces[] = {kAccent, kGreen, kAccent};
   for (int i = 0; i < 3; ++i) {
-    GameObject& reel = Box(art, "Reel" + std::to_string(i), {-220.0f + 220.0f * static_cast<float>(i), 120}, {180, 230}, kSlate)->gameObject();
+    GameObject& reel = Box(art, "Reel" + std::to_string(i), {-220.0f + 220.0f * static_cast<float>(i), 150}, {180, 230}, kSlate)->gameObject();
     Label(reel, "Symbol", "\xE2\x98\x85", 120, {0, 0}, {180, 200}, faces[i]);  // a star
   }
-  Box(art, "Booster", {0, -170}, {300, 110}, kGreen);
-  Label(art, "BoosterLabel", "x2", 64, {0, -166}, {300, 110}, kText);
-  Finger(art, {110, -250}, true);
+  Box(art, "Booster", {0, -110}, {300, 110}, kGreen);
+  Label(art, "BoosterLabel", "x2", 64, {0, -106}, {300, 110}, kText);
+  Finger(art, {130, -180}, true);
 }
 
 struct Page {
@@ -108,20 +111,51 @@ const std::vector<Page>& Pages() {
   return pages;
 }
 
+// The window's layout, units from its centre (y up). Top to bottom: the header, the page's art
+// in a frame of its own, the page's title and body, the page dots, the buttons. Nothing shares a
+// band, so no art or text can cover another in any language.
+constexpr float kWindowHeight = 1540;
+constexpr float kWindowMargin = 48;  // to the screen's sides
+constexpr float kHeaderY = 690;
+constexpr Vec2 kArtCentre{0, 290};
+constexpr Vec2 kArtSize{820, 640};  // every page's art stays inside this frame
+constexpr float kTitleY = -95;
+constexpr float kBodyY = -265;
+constexpr float kBodyHeight = 220;  // three to four lines of body text
+constexpr float kDotsY = -440;
+constexpr float kButtonsY = -640;
+constexpr float kTextMargin = 44;  // text to the window's sides
+constexpr float kButtonMargin = 40;
+constexpr float kButtonGap = 24;
+
+/// Places a bottom button over the left or right half of the window.
+void HalfWidth(GameObject& go, bool left) {
+  engine::ui::RectTransform& rt = engine::ui::RectTransformOf(go);
+  const Vec2 low = rt.offsetMin(), high = rt.offsetMax();
+  rt.anchorMin.x = left ? 0.0f : 0.5f;
+  rt.anchorMax.x = left ? 0.5f : 1.0f;
+  rt.SetOffsets({left ? kButtonMargin : kButtonGap / 2, low.y}, {left ? -kButtonGap / 2 : -kButtonMargin, high.y});
+}
+
 void BuildTutorial(GameObject& root) {
   engine::ui::RectTransformOf(root);
   root.AddComponent<engine::ui::Canvas>()->sortingOrder = 100;  // over every screen it opens on
   root.AddComponent<engine::ui::GraphicRaycaster>();
+  // One group over the backdrop and the window: the dimming covers the screen from the first
+  // frame and fades in with the window rather than growing with it.
+  auto* fade = root.AddComponent<engine::ui::CanvasGroup>();
   auto* tutorial = root.AddComponent<TutorialController>();
   engine::Ref<TutorialController> self = tutorial;
 
   Backdrop(root, "Blocker", {0.02f, 0.04f, 0.07f, 0.85f});
-  engine::ui::Image* windowFace = Box(root, "Window", {0, 0}, {960, 1540}, kPanel);
+  engine::ui::Image* windowFace = Box(root, "Window", {0, 0}, {960, kWindowHeight}, kPanel);
   windowFace->raycastTarget = true;
   GameObject& window = windowFace->gameObject();
+  SpanWidth(window, kWindowMargin);
   auto* pop = window.AddComponent<myPanelTween>();
-  pop->_canvasGroup = window.AddComponent<engine::ui::CanvasGroup>();
-  Label(window, "Header", "How to play", 60, {0, 680}, {880, 90}, kAccent, true);
+  pop->_canvasGroup = fade;
+  SpanWidth(Label(window, "Header", "How to play", 64, {0, kHeaderY}, {880, 90}, kAccent, true)->gameObject(),
+            kTextMargin);
 
   GameObject* steps = Fill(window, "Steps");
   auto* turn = steps->AddComponent<engine::ClipPlayer>();
@@ -131,15 +165,16 @@ void BuildTutorial(GameObject& root) {
 
   const std::vector<Page>& pages = Pages();
   const int count = static_cast<int>(pages.size());
-  GameObject* dots = Rect(window, "Points", {0.5f, 0.5f}, {0, -470}, {60.0f * static_cast<float>(count), 40});
+  GameObject* dots = Rect(window, "Points", {0.5f, 0.5f}, {0, kDotsY}, {60.0f * static_cast<float>(count), 40});
   GameObject* buttons = Fill(window, "Buttons");
   for (int i = 0; i < count; ++i) {
     const Page& page = pages[static_cast<size_t>(i)];
     GameObject* step = Fill(*steps, "Step" + std::to_string(i));
-    GameObject* art = Rect(*step, "Art", {0.5f, 0.5f}, {0, 260}, {820, 640});
+    GameObject* art = Rect(*step, "Art", {0.5f, 0.5f}, kArtCentre, kArtSize);
     page.art(*art);
-    Label(*step, "Title", page.title, 62, {0, -150}, {880, 90}, kText, true);
-    Label(*step, "Body", page.body, 42, {0, -300}, {840, 200}, kMuted, true);
+    SpanWidth(Label(*step, "Title", page.title, 64, {0, kTitleY}, {880, 90}, kText, true)->gameObject(), kTextMargin);
+    SpanWidth(Label(*step, "Body", page.body, 44, {0, kBodyY}, {840, kBodyHeight}, kMuted, true)->gameObject(),
+              kTextMargin);
     step->SetActive(false);
 
     const float x = 60.0f * (static_cast<float>(i) - static_cast<float>(count - 1) / 2);
@@ -150,8 +185,8 @@ void BuildTutorial(GameObject& root) {
     const bool first = i == 0;
     const bool last = i == count - 1;
     engine::ui::Button* left = Button(
-        *buttons, "Step" + std::to_string(i) + (first ? "Skip" : "Back"), first ? "Skip" : "Back", {-225, -640},
-        {390, 124}, kSlate,
+        *buttons, "Step" + std::to_string(i) + (first ? "Skip" : "Back"), first ? "Skip" : "Back", {0, kButtonsY},
+        {390, kTouchTarget}, kSlate,
         [self, first] {
           if (first)
             TutorialController::CompleteTutorial();
@@ -160,11 +195,14 @@ void BuildTutorial(GameObject& root) {
         },
         true);
     engine::ui::Button* right = Button(
-        *buttons, "Step" + std::to_string(i) + "Next", last ? "Got it!" : "Next", {225, -640}, {390, 124}, kAccent,
+        *buttons, "Step" + std::to_string(i) + "Next", last ? "Got it!" : "Next", {0, kButtonsY},
+        {390, kTouchTarget}, kAccent,
         [self] {
           if (TutorialController* live = self.get()) live->NextStep();
         },
         true);
+    HalfWidth(left->gameObject(), true);
+    HalfWidth(right->gameObject(), false);
     left->gameObject().SetActive(false);
     right->gameObject().SetActive(false);
     tutorial->AllButtons.push_back(left);

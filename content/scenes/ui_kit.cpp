@@ -80,18 +80,39 @@ engine::ui::Image* Backdrop(GameObject& parent, const std::string& name, engine:
   return image;
 }
 
-engine::ui::Text* Label(GameObject& parent, const std::string& name, const std::string& text, int fontSize, Vec2 position,
-                        Vec2 size, engine::Color color, bool translateLater) {
-  GameObject* go = Rect(parent, name, {0.5f, 0.5f}, position, size);
-  auto* label = go->AddComponent<engine::ui::Text>();
+void SpanWidth(GameObject& go, float margin) {
+  engine::ui::RectTransform& rt = engine::ui::RectTransformOf(go);
+  rt.anchorMin.x = 0;
+  rt.anchorMax.x = 1;
+  rt.pivot.x = 0.5f;
+  rt.anchoredPosition.x = 0;
+  rt.sizeDelta.x = -2 * margin;
+}
+
+namespace {
+
+engine::ui::Text* AddText(GameObject& go, const std::string& text, int fontSize, engine::Color color,
+                          bool translateLater) {
+  auto* label = go.AddComponent<engine::ui::Text>();
   label->text = text;
   label->richText = false;
   label->fontSize = fontSize;
+  // German and Russian run a third longer than English: the longest words shrink rather than spill.
+  label->bestFit = true;
+  label->bestFitMinSize = std::min(kMinTextSize, fontSize);
+  label->bestFitMaxSize = fontSize;
   label->color = color;
   label->alignment = engine::ui::TextAnchor::MiddleCenter;
   label->raycastTarget = false;
-  if (translateLater) go->AddComponent<MultiLanguageText>();
+  if (translateLater) go.AddComponent<MultiLanguageText>();
   return label;
+}
+
+}  // namespace
+
+engine::ui::Text* Label(GameObject& parent, const std::string& name, const std::string& text, int fontSize, Vec2 position,
+                        Vec2 size, engine::Color color, bool translateLater) {
+  return AddText(*Rect(parent, name, {0.5f, 0.5f}, position, size), text, fontSize, color, translateLater);
 }
 
 engine::ui::Button* Button(GameObject& parent, const std::string& name, const std::string& label, Vec2 position,
@@ -105,20 +126,29 @@ engine::ui::Button* Button(GameObject& parent, const std::string& name, const st
   if (onClick) button->onClick.Subscribe(std::move(onClick));
   go->AddComponent<UIButton>();
   // A darker lip along the bottom edge gives the flat face some depth.
-  Box(*go, "Lip", {0, 0}, {size.x, 10}, {color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, 1}, {0.5f, 0});
-  Label(*go, "Label", label, fontSize, {0, 4}, size, kText, translateLater);
+  GameObject& lip = Box(*go, "Lip", {0, 0}, {size.x, 10}, {color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, 1}, {0.5f, 0})
+                        ->gameObject();
+  SpanWidth(lip, 0);
+  // The label follows the face when a screen resizes the button, and keeps off its edges.
+  GameObject* text = Fill(*go, "Label");
+  engine::ui::RectTransformOf(*text).Stretch(28, 14, 28, 6);
+  AddText(*text, label, fontSize, kText, translateLater);
   return button;
 }
 
 SettingsSwitch* Switch(GameObject& parent, const std::string& name, SettingsSwitch::Action type, Vec2 position) {
-  const Vec2 size{200, 84};
-  GameObject* go = Rect(parent, name, {0.5f, 0.5f}, position, size);
-  auto* track = go->AddComponent<engine::ui::Image>();
-  track->color = kSlate;
+  const Vec2 trackSize{200, 84};
+  constexpr float kKnob = 68;
+  constexpr float kInset = (84 - kKnob) / 2;  // knob to track edge, all round
+  // The whole touch area answers; the track inside it is the part that is drawn.
+  GameObject* go = Rect(parent, name, {0.5f, 0.5f}, position, {std::max(trackSize.x, kTouchTarget), kTouchTarget});
+  auto* area = go->AddComponent<engine::ui::Image>();
+  area->color = engine::Color::Clear();
+  engine::ui::Image* track = Box(*go, "Track", {0, 0}, trackSize, kSlate);
   auto* button = go->AddComponent<engine::ui::Button>();
   button->targetGraphic = track;
 
-  GameObject* sliderObject = Fill(*go, "Slider");
+  GameObject* sliderObject = Fill(track->gameObject(), "Slider");
   auto* slider = sliderObject->AddComponent<engine::ui::Slider>();
   // Only the switch's own press changes it; the slider just shows the state.
   slider->interactable = false;
@@ -128,7 +158,11 @@ SettingsSwitch* Switch(GameObject& parent, const std::string& name, SettingsSwit
   fill->color = kGreen;
   fill->raycastTarget = false;
   slider->fillRect = fill->rectTransform();
-  GameObject* handleObject = Rect(*sliderObject, "Handle", {0.5f, 0.5f}, {0, 0}, {84, 0});
+  // The knob's centre travels between half a knob in from either end, so the whole knob stays
+  // on the track at both values.
+  GameObject* slideArea = Fill(*sliderObject, "Handle Slide Area");
+  engine::ui::RectTransformOf(*slideArea).Stretch(kInset + kKnob / 2, kInset, kInset + kKnob / 2, kInset);
+  GameObject* handleObject = Rect(*slideArea, "Handle", {0.5f, 0.5f}, {0, 0}, {kKnob, 0});
   auto* handle = handleObject->AddComponent<engine::ui::Image>();
   handle->color = kText;
   handle->raycastTarget = false;

@@ -15,7 +15,7 @@ namespace content::ui_kit {
 // palette
 inline constexpr engine::Color kNight{0.06f, 0.11f, 0.17f, 1};
 inline constexpr engine::Color kDusk{0.11f, 0.21f, 0.27f, 1};
-inline constexpr engine::Color kPanel{0.10f, 0.15f, 0.21f, 0.97f};
+inline constexpr engine::Color kPanel{0.10f, 0.15f, 0.21f, 1};
 inline constexpr engine::Color kAccent{0.97f, 0.56f, 0.16f, 1};
 inline constexpr engine::Color kBlue{0.21f, 0.49f, 0.82f, 1};
 inline constexpr engine::Color kSlate{0.29f, 0.35f, 0.42f, 1};
@@ -36,18 +36,30 @@ engine::ui::Image* Box(engine::GameObject& parent, const std::string& name, engi
                        engine::Color color, engine::Vec2 anchor = {0.5f, 0.5f});
 /// A full-screen (full-parent) image.
 engine::ui::Image* Backdrop(engine::GameObject& parent, const std::string& name, engine::Color color);
-/// Plain, centred text on a new child rectangle. translateLater: the text translates itself when
-/// made (for objects built after the sound manager's pass, such as templates).
+/// Stretches a placed rectangle across its parent's width, inset by margin on both sides (parent
+/// units); its height and vertical place stay. Screens narrow from 1080 units at 9:16 to about 940
+/// at 9:21, so anything wide follows the width rather than a fixed size.
+void SpanWidth(engine::GameObject& go, float margin);
+
+/// The smallest text size on any screen (canvas units per em).
+inline constexpr int kMinTextSize = 32;
+/// Plain, centred text on a new child rectangle, shrunk (down to kMinTextSize) when a language's
+/// words would not fit the box at fontSize. translateLater: the text translates itself when made
+/// (for objects built after the sound manager's pass, such as templates).
 engine::ui::Text* Label(engine::GameObject& parent, const std::string& name, const std::string& text, int fontSize,
                         engine::Vec2 position, engine::Vec2 size, engine::Color color = kText,
                         bool translateLater = false);
-/// A press-animated button with a label; onClick runs on every click.
+/// A press-animated button with a label kept clear of its edges; onClick runs on every click.
 engine::ui::Button* Button(engine::GameObject& parent, const std::string& name, const std::string& label,
                            engine::Vec2 position, engine::Vec2 size, engine::Color color, std::function<void()> onClick,
-                           bool translateLater = false, int fontSize = 64);
-/// An on/off settings switch (a slider at 0 or 1 inside a pressable track).
+                           bool translateLater = false, int fontSize = 56);
+/// An on/off settings switch: a track with a knob that slides between its ends, inside a touch
+/// area of at least kTouchTarget units.
 SettingsSwitch* Switch(engine::GameObject& parent, const std::string& name, SettingsSwitch::Action type,
                        engine::Vec2 position);
+
+/// The smallest touch target, canvas units on each side.
+inline constexpr float kTouchTarget = 132;
 
 // line art
 /// A sight reticle: two rings, a cross with a gap, a centre dot.

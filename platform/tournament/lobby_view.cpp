@@ -1,8 +1,13 @@
 #include "tournament_local/lobby_view.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <optional>
 #include <string>
 
+#include "audio/localization.h"
+#include "audio/sound_manager.h"
+#include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "tournament_local/local_service.h"
@@ -18,17 +23,23 @@ using engine::ui::Image;
 using engine::ui::Text;
 using engine::ui::TextAnchor;
 
-// Palette and sizes, canvas units on the 1080 x 1920 reference.
+// Palette and sizes, canvas units on the 1080 x 1920 reference. Widths follow the screen: a 9:21
+// screen is about 940 units wide.
 constexpr Color kBackdrop{0.05f, 0.08f, 0.12f, 0.97f};
 constexpr Color kTitle{0.96f, 0.97f, 1.0f, 1};
 constexpr Color kMuted{0.62f, 0.68f, 0.76f, 1};
+constexpr Color kOnCard{0.82f, 0.86f, 0.91f, 1};  // second-line text, readable on every card colour
 constexpr Color kCash{1.0f, 0.78f, 0.22f, 1};
 constexpr Color kButton{0.16f, 0.22f, 0.30f, 1};
 constexpr Color kLeave{0.42f, 0.14f, 0.14f, 1};
-constexpr float kCardWidth = 960;
-constexpr float kCardHeight = 190;
-constexpr float kCardGap = 26;
+constexpr float kSide = 60;        // cards and texts to the screen's sides
+constexpr float kPad = 36;         // texts to a card's sides
+constexpr float kCashWidth = 240;  // the badge in a card's upper-right corner
+constexpr float kCardHeight = 210;
+constexpr float kCardGap = 20;
 constexpr float kFirstCardTop = 300;
+constexpr float kTouchTarget = 132;  // the smallest button side
+constexpr int kSmallestText = 32;
 constexpr int kSortingOrder = 1000;  // above every game canvas
 
 // Card colour by difficulty: greener is easier.
@@ -52,10 +63,28 @@ GameObject* Panel(engine::World& world, const std::string& name, engine::Transfo
   return go;
 }
 
-Text* Label(engine::World& world, const std::string& name, engine::Transform& parent, Vec2 anchor, Vec2 position,
-            Vec2 size, int fontSize, TextAnchor alignment, Color color, std::string text = {}) {
-  Text* label = Panel(world, name, parent, anchor, position, size)->AddComponent<Text>();
+/// A rectangle across the parent's width less left and right, centred y from its top (anchorY 1)
+/// or its bottom (anchorY 0).
+GameObject* Band(engine::World& world, const std::string& name, engine::Transform& parent, float anchorY, float y,
+                 float height, float left, float right) {
+  GameObject* go = engine::ui::CreateUIObject(world, name, &parent);
+  engine::ui::RectTransform& rt = engine::ui::RectTransformOf(*go);
+  rt.anchorMin = {0, anchorY};
+  rt.anchorMax = {1, anchorY};
+  rt.pivot = {0.5f, 0.5f};
+  rt.SetOffsets({left, y - height / 2}, {-right, y + height / 2});
+  return go;
+}
+
+/// Plain text that shrinks (not below the smallest readable size) when a language runs long.
+Text* Write(GameObject* go, int fontSize, TextAnchor alignment, Color color, std::string text = {}, bool bold = false) {
+  Text* label = go->AddComponent<Text>();
+  label->richText = false;  // names come from the service and may hold anything
   label->fontSize = fontSize;
+  label->bestFit = true;
+  label->bestFitMinSize = std::min(kSmallestText, fontSize);
+  label->bestFitMaxSize = fontSize;
+  label->fontStyle = bold ? Text::FontStyle::Bold : Text::FontStyle::Normal;
   label->alignment = alignment;
   label->color = color;
   label->raycastTarget = false;  // the button under it takes the press
@@ -63,9 +92,7 @@ Text* Label(engine::World& world, const std::string& name, engine::Transform& pa
   return label;
 }
 
-Button* MakeButton(engine::World& world, const std::string& name, engine::Transform& parent, Vec2 position, Vec2 size,
-                   Color color) {
-  GameObject* go = Panel(world, name, parent, {0.5f, 1}, position, size);
+Button* MakeButton(GameObject* go, Color color) {
   Image* face = go->AddComponent<Image>();
   face->color = color;
   Button* button = go->AddComponent<Button>();
@@ -73,7 +100,51 @@ Button* MakeButton(engine::World& world, const std::string& name, engine::Transf
   return button;
 }
 
+/// English text in the game's language, from the world's "Localization" table; without a table
+/// the English stays.
+class Translator {
+ public:
+  explicit Translator(engine::World& world) : entries_(LoadLocalization(world)) {
+    if (!entries_) return;
+    // The sound manager's choice while one runs, the stored one before the menu starts.
+    const SoundManager* manager = SoundManager::Instance.get();
+    language_ = manager ? manager->Language : static_cast<LanguageInfo>(world.store().GetInt("Language", 0));
+  }
+  std::string operator()(const std::string& english) const {
+    return entries_ ? TranslateText(*entries_, language_, english) : english;
+  }
+  /// The translated pattern with {0}, {1}, ... replaced by the values.
+  /// In one pass over the pattern, so a value holding "{1}" is never replaced itself.
+  std::string operator()(const std::string& english, std::initializer_list<std::string> values) const {
+    const std::string pattern = (*this)(english);
+    std::string text;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+      const size_t slot = i + 2 < pattern.size() && pattern[i] == '{' && pattern[i + 2] == '}'
+                              ? static_cast<size_t>(pattern[i + 1] - '0')
+                              : values.size();
+      if (slot < values.size()) {
+        text += values.begin()[slot];
+        i += 2;
+      } else {
+        text += pattern[i];
+      }
+    }
+    return text;
+  }
+
+ private:
+  std::optional<std::vector<LocalizeInfo>> entries_;
+  LanguageInfo language_ = LanguageInfo::EN;
+};
+
 }  // namespace
+
+std::string LobbyView::ShortSeed(uint64_t seed) {
+  const std::string digits = std::to_string(seed);
+  if (digits.size() <= 8) return digits;
+  // The whole seed is in the log; this much tells two tournaments apart at a glance.
+  return digits.substr(0, 4) + "\xe2\x80\xa6" + digits.substr(digits.size() - 4);
+}
 
 void LobbyView::Build(engine::Transform& parent) {
   engine::World& w = world();
@@ -82,59 +153,65 @@ void LobbyView::Build(engine::Transform& parent) {
   root->AddComponent<engine::ui::Canvas>()->sortingOrder = kSortingOrder;
   root->AddComponent<engine::ui::GraphicRaycaster>();
   engine::Transform& top = root->transform();
+  auto fixed = [this](Text* text) { fixed_.push_back({text, text->text}); };
 
   // A full-screen backdrop: it also swallows every press meant for the game underneath.
   GameObject* backdrop = engine::ui::CreateUIObject(w, "Backdrop", &top);
   engine::ui::RectTransformOf(*backdrop).Stretch();
   backdrop->AddComponent<Image>()->color = kBackdrop;
 
-  Label(w, "Title", top, {0.5f, 1}, {0, -70}, {kCardWidth, 110}, 84, TextAnchor::MiddleCenter, kTitle,
-        "<b>TOURNAMENTS</b>");
-  Label(w, "Subtitle", top, {0.5f, 1}, {0, -175}, {kCardWidth, 60}, 34, TextAnchor::MiddleCenter, kMuted,
-        "Everyone in a tournament faces the same targets and winds.");
-  music_ = Label(w, "Music", top, {0.5f, 1}, {0, -230}, {kCardWidth, 44}, 28, TextAnchor::MiddleCenter, kMuted);
+  fixed(Write(Band(w, "Title", top, 1, -125, 110, kSide, kSide), 84, TextAnchor::MiddleCenter, kTitle, "TOURNAMENTS",
+              true));
+  fixed(Write(Band(w, "Subtitle", top, 1, -228, 90, kSide, kSide), 36, TextAnchor::MiddleCenter, kMuted,
+              "Everyone in a tournament faces the same targets and winds."));
 
   const std::vector<TournamentDef>& list = service->tournaments();
   for (size_t i = 0; i < list.size(); ++i) {
     const TournamentDef& t = list[i];
     const float cardTop = -(kFirstCardTop + static_cast<float>(i) * (kCardHeight + kCardGap));
-    Button* card =
-        MakeButton(w, "Tournament " + t.name, top, {0, cardTop}, {kCardWidth, kCardHeight}, LevelColor(t.level));
+    Button* card = MakeButton(Band(w, "Tournament " + t.name, top, 1, cardTop - kCardHeight / 2, kCardHeight, kSide, kSide),
+                              LevelColor(t.level));
     const size_t index = i;
     card->onClick.Subscribe([view = engine::Ref<LobbyView>(this), index] {
       if (view && view->service) view->service->EnterTournament(index);
     });
+    // Three rows: the name (with the cash badge beside it), level and seed, the best score.
     engine::Transform& face = card->transform();
-    Label(w, "Name", face, {0, 1}, {36, -24}, {620, 80}, 54, TextAnchor::MiddleLeft, kTitle, "<b>" + t.name + "</b>");
-    details_.push_back(Label(w, "Details", face, {0, 0}, {36, 24}, {620, 60}, 32, TextAnchor::MiddleLeft, kMuted,
-                             "Level " + std::to_string(t.level) + " \xc2\xb7 Seed " + std::to_string(t.seed)));
-    bests_.push_back(Label(w, "Best", face, {1, 0}, {-36, 24}, {300, 60}, 36, TextAnchor::MiddleRight, kTitle));
-    cash_.push_back(t.cash ? Label(w, "Cash", face, {1, 1}, {-36, -24}, {220, 64}, 40, TextAnchor::MiddleRight, kCash,
-                                   "<b>CASH</b>")
+    Write(Band(w, "Name", face, 1, -56, 64, kPad, kPad + kCashWidth), 52, TextAnchor::MiddleLeft, kTitle, t.name, true);
+    details_.push_back(Write(Band(w, "Details", face, 1, -118, 44, kPad, kPad), 36, TextAnchor::MiddleLeft, kOnCard));
+    bests_.push_back(Write(Band(w, "Best", face, 1, -166, 44, kPad, kPad), 36, TextAnchor::MiddleLeft, kTitle));
+    cash_.push_back(t.cash ? Write(Panel(w, "Cash", face, {1, 1}, {-kPad, -24}, {kCashWidth, 64}), 40,
+                                   TextAnchor::MiddleRight, kCash, "CASH", true)
                            : nullptr);
+    if (cash_.back()) fixed(cash_.back().get());
     cards_.push_back(card);
   }
 
   const float afterCards = kFirstCardTop + static_cast<float>(list.size()) * (kCardHeight + kCardGap);
-  Button* room = MakeButton(w, "Progression room", top, {0, -afterCards}, {kCardWidth, 130}, kButton);
+  Button* room = MakeButton(Band(w, "Progression room", top, 1, -(afterCards + kTouchTarget / 2), kTouchTarget, kSide, kSide),
+                            kButton);
   room->onClick.Subscribe([view = engine::Ref<LobbyView>(this)] {
     if (view && view->service) view->service->EnterProgressionRoom();
   });
-  Label(w, "Label", room->transform(), {0.5f, 0.5f}, {0, 0}, {kCardWidth, 130}, 46, TextAnchor::MiddleCenter, kTitle,
-        "Progression room");
+  GameObject* roomLabel = engine::ui::CreateUIObject(w, "Label", &room->transform());
+  engine::ui::RectTransformOf(*roomLabel).Stretch(kPad, 8, kPad, 8);
+  fixed(Write(roomLabel, 46, TextAnchor::MiddleCenter, kTitle, "Progression room"));
   progression_ = room;
 
-  Label(w, "Results title", top, {0.5f, 1}, {0, -(afterCards + 170)}, {kCardWidth, 60}, 40, TextAnchor::MiddleLeft,
-        kTitle, "<b>Recent results</b>");
-  results_ = Label(w, "Results", top, {0.5f, 1}, {0, -(afterCards + 240)}, {kCardWidth, 260}, 34, TextAnchor::UpperLeft,
+  const float resultsTop = afterCards + kTouchTarget + 40;
+  fixed(Write(Band(w, "Results title", top, 1, -(resultsTop + 30), 60, kSide, kSide), 40, TextAnchor::MiddleLeft, kTitle,
+              "Recent results", true));
+  // Five lines of 36-unit text.
+  results_ = Write(Band(w, "Results", top, 1, -(resultsTop + 80 + 110), 220, kSide, kSide), 36, TextAnchor::UpperLeft,
                    kMuted);
 
-  Button* leave = MakeButton(w, "Leave", top, {0, -1780}, {420, 100}, kLeave);
+  Button* leave = MakeButton(Panel(w, "Leave", top, {0.5f, 0}, {0, 64}, {420, kTouchTarget}), kLeave);
   leave->onClick.Subscribe([view = engine::Ref<LobbyView>(this)] {
     if (view && view->service) view->service->Leave();
   });
-  Label(w, "Label", leave->transform(), {0.5f, 0.5f}, {0, 0}, {420, 100}, 40, TextAnchor::MiddleCenter, kTitle,
-        "Leave");
+  GameObject* leaveLabel = engine::ui::CreateUIObject(w, "Label", &leave->transform());
+  engine::ui::RectTransformOf(*leaveLabel).Stretch(kPad, 8, kPad, 8);
+  fixed(Write(leaveLabel, 44, TextAnchor::MiddleCenter, kTitle, "Leave"));
   leave_ = leave;
 
   engine::AudioSource* source = gameObject().AddComponent<engine::AudioSource>();
@@ -147,22 +224,31 @@ void LobbyView::Build(engine::Transform& parent) {
 
 void LobbyView::Refresh() {
   if (!service || !root_) return;
+  const Translator tr(world());
+  for (const Fixed& f : fixed_)
+    if (f.text) f.text->text = tr(f.english);
   const std::vector<TournamentDef>& list = service->tournaments();
-  for (size_t i = 0; i < list.size() && i < bests_.size(); ++i) {
+  for (size_t i = 0; i < list.size() && i < details_.size(); ++i) {
+    if (details_[i])
+      details_[i]->text =
+          tr("Level {0} \xc2\xb7 Seed {1}", {std::to_string(list[i].level), ShortSeed(list[i].seed)});
     if (!bests_[i]) continue;
     const std::optional<int32_t> best = service->BestScore(list[i].name);
-    bests_[i]->text = best ? "Best " + std::to_string(*best) : "No score yet";
+    bests_[i]->text = best ? tr("Best {0}", {std::to_string(*best)}) : tr("No score yet");
   }
   if (results_) {
     std::string lines;
     for (const MatchResult& r : service->RecentResults(5))
-      lines += r.tournament + " (level " + std::to_string(r.level) + ")  " + std::to_string(r.score) + "\n";
-    results_->text = lines.empty() ? "No matches played yet" : lines.substr(0, lines.size() - 1);
+      lines += tr("{0} (level {1})  {2}", {r.tournament, std::to_string(r.level), std::to_string(r.score)}) + "\n";
+    results_->text = lines.empty() ? tr("No matches played yet") : lines.substr(0, lines.size() - 1);
   }
-  if (music_) {
-    const int percent = static_cast<int>(std::lround(service->lobbyMusicVolume() * 100));
-    music_->text =
-        service->lobbyMusic().empty() ? "" : "Music: " + service->lobbyMusic() + " (" + std::to_string(percent) + "%)";
+  // What plays is for the log, not for the player's screen.
+  const int percent = static_cast<int>(std::lround(service->lobbyMusicVolume() * 100));
+  const std::string music =
+      service->lobbyMusic().empty() ? "" : service->lobbyMusic() + " at " + std::to_string(percent) + "%";
+  if (music != loggedMusic_) {
+    loggedMusic_ = music;
+    engine::Log::Info("Tournament lobby: music " + (music.empty() ? std::string("none") : music));
   }
   if (root_->activeSelf() != service->screenTaken()) root_->SetActive(service->screenTaken());
   RefreshMusic();

@@ -2,6 +2,7 @@
 // results, and its buttons enter tournaments, the progression room, or leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "engine/log.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "engine/store.h"
 #include "headless/runner.h"
+#include "localization/localization.h"
 #include "tournament_local/lobby_view.h"
 #include "tournament_local/local_service.h"
 
@@ -40,7 +43,10 @@ struct LobbyTest : ::testing::Test {
       world, ServiceOptions{}, {{"Flat", 10, false, 42}, {"Hills", 11, false, 7}, {"Cash", 12, true, 99}}};
   std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();
 
-  void SetUp() override { engine::Log::SetEcho(false); }
+  void SetUp() override {
+    engine::Log::SetEcho(false);
+    engine::Log::SetMinimumLevel(engine::LogLevel::Info);  // whatever an earlier test left
+  }
   LobbyView& lobby() { return *service.lobby(); }
 
   void Tap(engine::Vec2 at) {
@@ -52,6 +58,12 @@ struct LobbyTest : ::testing::Test {
   static engine::Vec2 CentreOf(const engine::Component& widget) {
     const engine::Rect r = engine::ui::RectTransformOf(widget.gameObject()).ScreenRect();
     return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+  }
+  /// Every text the lobby shows or holds.
+  Lines LobbyTexts() {
+    Lines texts;
+    for (engine::ui::Text* t : lobby().root()->GetComponentsInChildren<engine::ui::Text>(true)) texts.push_back(t->text);
+    return texts;
   }
 };
 
@@ -147,7 +159,9 @@ TEST_F(LobbyTest, TheLobbyMusicPlaysWhileTheLobbyIsShown) {
   ASSERT_TRUE(lobby().musicSource()->isPlaying());
   EXPECT_EQ(lobby().musicSource()->clip->name(), "LoadTheme");
   EXPECT_NEAR(lobby().musicSource()->volume(), 0.3f, 1e-6f);
-  EXPECT_EQ(lobby().musicText()->text, "Music: LoadTheme (30%)");
+  // Which music at what volume goes to the log; the player's screen shows none of it.
+  EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Info, "Tournament lobby: music LoadTheme at 30%"));
+  for (const std::string& text : LobbyTexts()) EXPECT_EQ(text.find("LoadTheme"), std::string::npos) << text;
 
   service.EnterTournament(0);
   EXPECT_FALSE(lobby().musicSource()->isPlaying());
@@ -159,4 +173,48 @@ TEST_F(LobbyTest, AMissingMusicClipLeavesTheLobbySilent) {
   runner.Step();
   EXPECT_FALSE(lobby().musicSource()->isPlaying());
   EXPECT_TRUE(lobby().root()->activeSelf());
+}
+
+TEST(LobbySeedTest, LongSeedsShowTheirFirstAndLastFourDigits) {
+  const std::pair<uint64_t, const char*> cases[] = {
+      {0, "0"},
+      {42, "42"},
+      {12345678, "12345678"},
+      {123456789, "1234\xe2\x80\xa6" "6789"},
+      {18446744073709551615u, "1844\xe2\x80\xa6" "1615"},
+  };
+  for (const auto& [seed, shown] : cases) EXPECT_EQ(LobbyView::ShortSeed(seed), shown) << seed;
+}
+
+TEST_F(LobbyTest, EveryTextIsShownInTheStoredLanguage) {
+  content::RegisterLocalization(world);
+  world.store().SetInt("Language", 2);  // German
+  service.Launch(receiver);
+  EXPECT_EQ(lobby().detailTexts()[0]->text, "Stufe 10 \xc2\xb7 Seed 42");
+  EXPECT_EQ(lobby().bestTexts()[0]->text, "Noch keine Punkte");
+  EXPECT_EQ(lobby().cashBadges()[2]->text, "GELDPREIS");
+  EXPECT_EQ(lobby().resultsText()->text, "Noch keine Matches gespielt");
+  EXPECT_EQ(lobby().leaveButton()->gameObject().GetComponentInChildren<engine::ui::Text>()->text, "Verlassen");
+  EXPECT_EQ(lobby().progressionButton()->gameObject().GetComponentInChildren<engine::ui::Text>()->text, "Fortschrittsraum");
+  service.EnterTournament(1);
+  service.ReportFinalScore(5300);
+  EXPECT_EQ(lobby().bestTexts()[1]->text, "Bestwert 5300");
+  EXPECT_EQ(lobby().resultsText()->text, "Hills (Stufe 11)  5300");
+
+  // A later change of language shows at the next refresh; the tournaments' names stay as given.
+  world.store().SetInt("Language", 1);
+  service.ReturnToLobby();
+  EXPECT_EQ(lobby().resultsText()->text, "Hills (\xd1\x83\xd1\x80\xd0\xbe\xd0\xb2\xd0\xb5\xd0\xbd\xd1\x8c 11)  5300");
+  Lines english = {"TOURNAMENTS", "Leave", "Recent results", "Progression room", "CASH", "No score yet"};
+  for (const std::string& text : LobbyTexts())
+    EXPECT_EQ(std::find(english.begin(), english.end(), text), english.end()) << "still in English: " << text;
+}
+
+TEST(LobbyNamesTest, ANameThatLooksLikeAPlaceholderIsShownAsItIs) {
+  World world;
+  LocalTournamentService service{world, ServiceOptions{}, {{"Cup {1} {0}", 10, false, 5}}};
+  service.Launch(std::make_shared<Receiver>());
+  service.EnterTournament(0);
+  service.ReportFinalScore(700);
+  EXPECT_EQ(service.lobby()->resultsText()->text, "Cup {1} {0} (level 10)  700");
 }

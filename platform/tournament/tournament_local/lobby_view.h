@@ -2,9 +2,15 @@
 // The local service's lobby: a canvas drawn over whatever the game shows while the service has
 // the screen. Title, one card per tournament (name, level, seed, cash badge, best score; pressing
 // it enters the tournament), a progression-room entry, the recent results and a leave button. It
-// also plays the lobby music ("Music/" + name from the resources) while it is shown.
+// also plays the lobby music ("Music/" + name from the resources) while it is shown, and says in
+// the log which music at what volume.
+//
+// Its texts are written in English and shown in the game's language through the game's
+// "Localization" table when the world has one (numbers go into entries such as "Best {0}").
+// Everything follows the screen's width: cards and texts span it less fixed margins.
 //
 // Only the widget building lives here, so the lobby can be restyled without touching the service.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,7 +36,7 @@ class LobbyView : public engine::Component {
   // the widgets, for tests and restyling
   engine::GameObject* root() const { return root_.get(); }
   const std::vector<engine::Ref<engine::ui::Button>>& tournamentButtons() const { return cards_; }
-  /// One per tournament: "Level 11 · Seed 42".
+  /// One per tournament: "Level 11 · Seed 42"; a long seed shows its first and last four digits.
   const std::vector<engine::Ref<engine::ui::Text>>& detailTexts() const { return details_; }
   /// One per tournament: "Best 5300" or "No score yet".
   const std::vector<engine::Ref<engine::ui::Text>>& bestTexts() const { return bests_; }
@@ -39,12 +45,21 @@ class LobbyView : public engine::Component {
   engine::ui::Button* progressionButton() const { return progression_.get(); }
   engine::ui::Button* leaveButton() const { return leave_.get(); }
   engine::ui::Text* resultsText() const { return results_.get(); }
-  engine::ui::Text* musicText() const { return music_.get(); }
   engine::AudioSource* musicSource() const { return source_.get(); }
 
+  /// The seed as a card shows it: whole up to eight digits, else "1234…6789".
+  static std::string ShortSeed(uint64_t seed);
+
  private:
+  struct Fixed {
+    engine::Ref<engine::ui::Text> text;
+    std::string english;
+  };
   void RefreshMusic();
 
+  // texts that never change but the language
+  std::vector<Fixed> fixed_;
+  std::string loggedMusic_;
   engine::Ref<engine::GameObject> root_;
   std::vector<engine::Ref<engine::ui::Button>> cards_;
   std::vector<engine::Ref<engine::ui::Text>> details_;
@@ -53,7 +68,6 @@ class LobbyView : public engine::Component {
   engine::Ref<engine::ui::Button> progression_;
   engine::Ref<engine::ui::Button> leave_;
   engine::Ref<engine::ui::Text> results_;
-  engine::Ref<engine::ui::Text> music_;
   engine::Ref<engine::AudioSource> source_;
 };
 
