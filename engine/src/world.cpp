@@ -31,7 +31,7 @@ World::World() : store_(std::make_unique<MemoryStore>()), previous_(g_current) {
 
 World::~World() {
   // Components get their disable and destroy hooks, as when a scene is unloaded.
-  for (GameObject* root : RootObjects()) DestroyNow(*root);
+  for (GameObject* root : AllRootObjects()) DestroyNow(*root);
   for (auto& entry : sequences_) entry->DestroyFrames();
   sequences_.clear();
   components_.clear();
@@ -74,11 +74,19 @@ void World::Destroy(Component* component, double delay) {
 
 GameObject* World::Find(std::string_view name) const {
   for (const auto& object : objects_)
-    if (!object->destroying_ && object->activeInHierarchy() && object->name() == name) return object.get();
+    if (!object->destroying_ && object->activeInHierarchy() && object->name() == name && !object->isTemplatePrototype())
+      return object.get();
   return nullptr;
 }
 
 std::vector<GameObject*> World::RootObjects() const {
+  std::vector<GameObject*> out;
+  for (const auto& object : objects_)
+    if (!object->destroying_ && !object->transform().parent() && !object->prototype_) out.push_back(object.get());
+  return out;
+}
+
+std::vector<GameObject*> World::AllRootObjects() const {
   std::vector<GameObject*> out;
   for (const auto& object : objects_)
     if (!object->destroying_ && !object->transform().parent()) out.push_back(object.get());
@@ -269,12 +277,21 @@ void World::RegisterScene(std::string name, SceneBuilder builder) { scenes_[std:
 
 bool World::HasScene(std::string_view name) const { return scenes_.count(std::string(name)) > 0; }
 
+std::vector<std::string> World::SceneNames() const {
+  std::vector<std::string> names;
+  names.reserve(scenes_.size());
+  for (const auto& [name, builder] : scenes_) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 void World::LoadScene(std::string name) {
   if (!HasScene(name)) {
     Log::Error("LoadScene: no scene named '" + name + "'");
     return;
   }
   requestedScene_ = std::move(name);
+  requestSupersedes_ = asyncLoadsBegun_;
 }
 
 std::shared_ptr<AsyncSceneLoad> World::LoadSceneAsync(std::string name) {
@@ -285,7 +302,7 @@ std::shared_ptr<AsyncSceneLoad> World::LoadSceneAsync(std::string name) {
     op->isDone = true;
     return op;
   }
-  asyncLoads_.push_back(op);
+  asyncLoads_.push_back({op, asyncLoadsBegun_++});
   return op;
 }
 
@@ -298,17 +315,29 @@ void World::LoadSceneNow(std::string_view name) {
     Log::Error("LoadSceneNow: no scene named '" + std::string(name) + "'");
     return;
   }
+  SupersedeAsyncLoads(asyncLoadsBegun_);
   SwapScene(std::string(name));
+}
+
+void World::SupersedeAsyncLoads(uint64_t begunBefore) {
+  std::erase_if(asyncLoads_, [begunBefore](const QueuedLoad& queued) {
+    if (queued.serial >= begunBefore) return false;
+    queued.op->cancelled = true;
+    queued.op->isDone = true;
+    return true;
+  });
 }
 
 void World::ApplySceneChange() {
   if (!requestedScene_.empty()) {
     std::string name;
     name.swap(requestedScene_);
+    // Before the swap, so "scene loaded" listeners already see the superseded handles as done.
+    SupersedeAsyncLoads(requestSupersedes_);
     SwapScene(name);
   }
   if (asyncLoads_.empty()) return;
-  auto op = asyncLoads_.front();
+  const std::shared_ptr<AsyncSceneLoad> op = asyncLoads_.front().op;
   if (op->progress < 0.9f) {
     op->progress = std::min(0.9f, op->progress + 0.9f / static_cast<float>(std::max(1, asyncLoadFrames)));
     return;
@@ -321,7 +350,8 @@ void World::ApplySceneChange() {
 }
 
 void World::SwapScene(const std::string& name) {
-  for (GameObject* root : RootObjects())
+  // Prototypes go too: they may refer to the old scene, and their templates rebuild them on demand.
+  for (GameObject* root : AllRootObjects())
     if (!root->survives_) DestroyNow(*root);
   // Release at once so the new scene never sees the old one's objects.
   const auto pending = std::move(pendingDestroys_);

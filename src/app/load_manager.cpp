@@ -51,8 +51,10 @@ engine::Sequence LoadManager::SyncSequence(std::string name) {
 engine::Sequence LoadManager::AsyncSequence(std::string name) {
   _asyncLoad = world().LoadSceneAsync(name);
   _asyncLoad->allowSceneActivation = false;
-  // Request has checked the scene exists, so the engine keeps this load until it is activated.
-  while (_asyncLoad && _asyncLoad->progress < kHeldProgress) co_await engine::WaitSeconds(kPollInterval);
+  // Request has checked the scene exists, so the engine keeps this load until it is activated or
+  // a synchronous change supersedes it (then the steps below only free the loader).
+  while (_asyncLoad && !_asyncLoad->isDone && _asyncLoad->progress < kHeldProgress)
+    co_await engine::WaitSeconds(kPollInterval);
   co_await engine::WaitSeconds(kActivationDelay);
   Load(name, true);
 }

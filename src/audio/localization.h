@@ -3,7 +3,8 @@
 // block, and the rule that turns a widget's text into the wanted language.
 //
 // A block's lines that start with a language code carry that language's text between a 4-character
-// head and a 2-character tail, e.g. EN="Play"; -> Play. Other lines are comments.
+// head and a 2-character tail, e.g. EN="Play"; -> Play. Other lines are comments. The table is
+// UTF-8 and every length here is in characters (code points), not bytes: RU=«Ж»; -> Ж.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,8 @@ struct LocalizeInfo {
 };
 
 /// Splits the table into entries in file order. A line of 3 to 5 characters that starts with a
-/// code cannot hold a head and a tail: the whole table is refused (nullopt, the reason in *error).
+/// code cannot hold a head and a tail, and one that is not valid UTF-8 cannot be counted: either
+/// refuses the whole table (nullopt, the line and the reason in *error).
 std::optional<std::vector<LocalizeInfo>> ParseLocalization(std::string_view table, std::string* error = nullptr);
 
 /// What a widget showing text should show in language: entries are applied in order, each one

@@ -20,25 +20,40 @@ void myPanelTween::OnDisable() { OnClose.Clear(); }
 
 void myPanelTween::KillTweens() {
   _scaleTween.Kill();
-  _fadeTween.Kill();
+  _openFade.Kill();
+  for (engine::Tweener& fade : _closeFades) fade.Kill();
+  _closeFades.clear();
 }
 
 void myPanelTween::Open() {
   KillTweens();
   _scaleTween = engine::ScaleTo(transform(), {_endSize.x, _endSize.y, 0}, _openTime);
-  if (engine::ui::CanvasGroup* group = _canvasGroup.get()) _fadeTween = engine::FadeTo(*group, 1, _openTime * 0.5f);
+  if (engine::ui::CanvasGroup* group = _canvasGroup.get()) _openFade = engine::FadeTo(*group, 1, _openTime * 0.5f);
 }
 
 void myPanelTween::Close() {
-  KillTweens();
+  // The shrink and the opening fade give way; an earlier close's fade runs on, so a second press
+  // within the fade cannot keep the panel up past the first one's end.
+  _scaleTween.Kill();
+  _openFade.Kill();
+  std::erase_if(_closeFades, [](const engine::Tweener& fade) { return !fade.IsActive(); });
   _scaleTween = engine::ScaleTo(transform(), {_startSize.x, _startSize.y, 0}, _closeTime);
   const float fadeTime = _closeTime * 0.5f;
+  engine::Tweener fade;
   if (engine::ui::CanvasGroup* group = _canvasGroup.get())
-    _fadeTween = engine::FadeTo(*group, 0, fadeTime);
+    fade = engine::FadeTo(*group, 0, fadeTime);
   else  // nothing to fade: hide on the same beat all the same
-    _fadeTween = engine::FloatTo(*this, nullptr, [](float) {}, 0, fadeTime);
+    fade = engine::FloatTo(*this, nullptr, [](float) {}, 0, fadeTime);
   engine::Ref<myPanelTween> self = this;
-  _fadeTween.OnComplete([self] {
-    if (self) self->gameObject().SetActive(false);
+  fade.OnComplete([self] {
+    if (myPanelTween* live = self.get()) live->Hide();
   });
+  _closeFades.push_back(fade);
+}
+
+void myPanelTween::Hide() {
+  // The later fades have nothing left to do; stopped here they leave the group at 0, not mid-fade.
+  for (engine::Tweener& fade : _closeFades) fade.Kill();
+  _closeFades.clear();
+  gameObject().SetActive(false);
 }

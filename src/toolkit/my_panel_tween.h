@@ -1,6 +1,8 @@
 #pragma once
 // A window panel that pops open (scale and fade-in) whenever it is shown, and shrinks and fades out
 // before hiding itself when its close action runs.
+#include <vector>
+
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/math.h"
@@ -27,19 +29,24 @@ class myPanelTween : public engine::Component {
   /// Scales to (_endSize, 0) over _openTime and fades the group to 1 over half of it.
   void Open();
   /// Scales to (_startSize, 0) over _closeTime, fades to 0 over half of it, then deactivates the
-  /// panel's object.
+  /// panel's object. A second close while one fades does not put the hiding off: every close's
+  /// fade runs, and the first to end hides the panel and ends the others.
   void Close();
 
  protected:
   void Awake() override;
-  /// Fills OnClose, puts the panel at its closed pose (transparent) and opens it.
+  /// Fills OnClose, puts the panel at its closed pose (transparent) and opens it. Opening ends
+  /// any close still fading, so that close no longer hides the panel.
   void OnEnable() override;
   /// Empties OnClose.
   void OnDisable() override;
 
  private:
-  // The running open or close tweens; a new open or close replaces them so they never fight.
+  // The running tweens. A new scale or opening fade replaces the running ones so they never fight;
+  // the closing fades are kept apart because each one's end is due to hide the panel.
   void KillTweens();
+  void Hide();
   engine::Tweener _scaleTween;
-  engine::Tweener _fadeTween;
+  engine::Tweener _openFade;
+  std::vector<engine::Tweener> _closeFades;
 };

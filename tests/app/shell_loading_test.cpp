@@ -6,6 +6,7 @@
 
 #include "app/auto_loader.h"
 #include "app/load_manager.h"
+#include "app/load_scene_controller.h"
 #include "app/save_manager.h"
 #include "engine/analytics.h"
 #include "engine/log.h"
@@ -166,6 +167,68 @@ TEST_F(LoadingTest, AnUnknownSceneIsLoggedAndLeavesTheLoaderFree) {
   LoadManager::LoadScene("A", true);
   EXPECT_TRUE(TimeUntilActive("A"));
   engine::Log::SetEcho(true);
+}
+
+TEST_F(LoadingTest, ASupersededAsynchronousLoadFreesTheLoaderThatStartedIt) {
+  world.RegisterScene("KeptLoader", [](World& w) {
+    engine::GameObject* go = w.CreateObject("Loader");
+    go->AddComponent<LoadManager>();
+    go->DontDestroyOnLoad();
+  });
+  world.LoadSceneNow("KeptLoader");
+  LoadManager* loader = LoadManager::Instance.get();
+  LoadManager::LoadScene("A", true);
+  world.LoadScene(LoadManager::kStartScreen);  // a direct change, while the load is still below 0.9
+  world.Step(kFrame);
+  ASSERT_EQ(world.activeScene(), LoadManager::kStartScreen);
+  ASSERT_TRUE(loader->AsyncLoad());  // kept: the scene is the start screen
+  EXPECT_TRUE(loader->AsyncLoad()->cancelled);
+  StepSeconds(1.5);
+  EXPECT_EQ(world.activeScene(), LoadManager::kStartScreen);  // the superseded load never lands
+  EXPECT_FALSE(loader->asyncSequenceRunning());
+  LoadManager::LoadScene("B", true);  // so the next request is not dropped
+  EXPECT_TRUE(TimeUntilActive("B", world.time().time + 3));
+}
+
+TEST_F(LoadingTest, TheTemplateLoadingSceneWaitsThenLoadsItsTargetWhileTheSliderFollows) {
+  content::RegisterShellScenes(world, content::ShellOptions{nullptr, false});
+  world.LoadSceneNow("A");
+  world.SetTimeScale(0);  // left paused by the screen that asked for the meta-game
+  world.asyncLoadFrames = 120;
+  struct KeepDefault {
+    ~KeepDefault() { LoadSceneController::loadSceneName = "Level"; }  // class-wide: later tests expect it
+  } keepDefault;
+  LoadSceneController::LoadScene("B");
+  EXPECT_EQ(LoadSceneController::loadSceneName, "B");
+  world.Step(kFrame);
+  ASSERT_EQ(world.activeScene(), "Load");  // directly: no loader, no wait
+  world.Step(kFrame);                      // its start
+  EXPECT_EQ(world.timeScale(), 1.0f);
+  LoadSceneController* controller = world.FindObjectOfType<LoadSceneController>();
+  ASSERT_NE(controller, nullptr);
+  engine::ui::Slider* slider = controller->slider.get();
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->value(), 0.0f);
+
+  const double started = world.time().time;
+  // Bounded by frames, not by the clock: a clock left paused would never end the loop.
+  for (int i = 0; i < 120 && !controller->async(); ++i) world.Step(kFrame);
+  ASSERT_TRUE(controller->async());
+  EXPECT_EQ(controller->async()->scene, "B");
+  EXPECT_NEAR(world.time().time - started, 0.7, kFrame + 1e-6);
+  EXPECT_TRUE(controller->async()->allowSceneActivation);
+
+  world.Step(kFrame);
+  world.Step(kFrame);
+  EXPECT_GT(controller->sliderValue, 0.0f);
+  EXPECT_EQ(slider->value(), controller->sliderValue);  // behind the load: it jumps to it
+  slider->SetValue(0.5f);                                // ahead of the load: it creeps on
+  world.Step(kFrame);
+  EXPECT_LT(controller->sliderValue, 0.5f);
+  EXPECT_NEAR(slider->value(), 0.5f + 0.5f * static_cast<float>(kFrame), 1e-5f);
+
+  for (int i = 0; i < 180 && world.activeScene() != "B"; ++i) world.Step(kFrame);
+  EXPECT_EQ(world.activeScene(), "B");
 }
 
 TEST(Analytics, TheCheckCompletesOnALaterFrameAndJoinsRepeatedRequests) {

@@ -57,10 +57,28 @@ TEST_F(MenuTest, TheMenuPlaysItsMusicAtHalfVolume) {
   EXPECT_EQ(sound->MusicSource->clip, menu().MenuMusic);
   EXPECT_TRUE(sound->MusicSource->isPlaying());
   EXPECT_NEAR(sound->MusicSource->volume(), 0.5f, 1e-5f);
+
+  // A menu starting while its music already plays leaves it alone: no fade-out, no new start.
+  auto& audio = *world.service<engine::AudioSystem>().recording();
+  const int starts = audio.CountPlays(menu().MenuMusic->name());
+  world.CreateObject("MenuAgain")->AddComponent<MainMenuController>()->MenuMusic = menu().MenuMusic;
+  for (int i = 0; i < 60; ++i) {
+    world.Step(kFrame);
+    ASSERT_NEAR(sound->MusicSource->volume(), 0.5f, 1e-5f) << "frame " << i;
+  }
+  EXPECT_EQ(audio.CountPlays(menu().MenuMusic->name()), starts);
 }
 
 TEST_F(MenuTest, AFreshInstallPressingPlayGetsTheTutorialNotTheLobby) {
   EnterMenu();
+  menu().StartGame();
+  EXPECT_TRUE(TutorialController::Instance);
+  EXPECT_EQ(client.CallCount("Launch"), 0u);
+}
+
+TEST_F(MenuTest, OnlyAStoredOneCountsAsTheTutorialCompleted) {
+  EnterMenu();
+  world.store().SetInt("TutorialCompleted", 2);
   menu().StartGame();
   EXPECT_TRUE(TutorialController::Instance);
   EXPECT_EQ(client.CallCount("Launch"), 0u);

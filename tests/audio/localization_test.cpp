@@ -47,6 +47,43 @@ TEST(Localization, LinesOfThreeToFiveCharactersWithACodeRefuseTheWholeTable) {
   }
 }
 
+// Heads, tails and short lines are counted in characters: a multi-byte character is one, so a cut
+// never falls inside it and a short line is not made long by its bytes.
+TEST(Localization, LengthsCountCharactersNotBytes) {
+  struct Case {
+    const char* line;
+    LanguageInfo language;
+    std::optional<std::string> text;  // nullopt: the table is refused
+  };
+  const Case cases[] = {
+      {"RU=«Ж»;", LanguageInfo::RU, "Ж"},          // two-byte separators and closing mark
+      {"DE„“Größe“;", LanguageInfo::DE, "Größe"},  // three-byte quotes in the head
+      {"EN=«»;", LanguageInfo::EN, ""},            // six characters, ten bytes
+      {"ES=«🎯»!", LanguageInfo::ES, "🎯"},        // a four-byte character kept whole
+      {"ES=ñ;", LanguageInfo::ES, std::nullopt},   // five characters, six bytes: too short
+      {"RU=«Ж", LanguageInfo::RU, std::nullopt},   // five characters, seven bytes
+      {"EN=\"\xC3\";", LanguageInfo::EN, std::nullopt},      // a sequence cut short
+      {"EN=\"\xC0\xAF\";", LanguageInfo::EN, std::nullopt},  // an overlong "/"
+      {"EN=\"\xED\xA0\x80\";", LanguageInfo::EN, std::nullopt},  // a lone surrogate
+      {"EN=\"\x80x\";", LanguageInfo::EN, std::nullopt},      // a stray continuation byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string error;
+    const auto entries = ParseLocalization(std::string("EN=\"Play\";\n") + c.line + "\n", &error);
+    if (!c.text) {
+      EXPECT_FALSE(entries);
+      EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_TRUE(entries) << error;
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ(*entries->front().Get(c.language), c.text);
+  }
+  // Bytes that are not UTF-8 on a line that is no language line are a note like any other.
+  EXPECT_TRUE(ParseLocalization("\xFF\xFE notes\nEN=\"Play\";"));
+}
+
 TEST(Localization, HashSignsSplitEntriesAndEveryEntryCounts) {
   const auto entries = ParseLocalization("intro\n#\nEN=\"Play\";\nDE=\"Spielen\";\n#\n#\nRU=\"Звук\";");
   ASSERT_TRUE(entries);

@@ -98,6 +98,27 @@ TEST_F(SoundTest, TheStoredSwitchesAreAppliedAtStart) {
   EXPECT_TRUE(sound.MusicSource->mute());
   EXPECT_TRUE(sound.Sound);
   EXPECT_FALSE(sound.Haptic);
+
+  // A switch is on only when its stored value is exactly 1: anything else, 2 included, is off.
+  world.store().SetInt("Sound", 2);
+  SoundManager::Initialization();
+  EXPECT_FALSE(sound.Sound);
+  EXPECT_TRUE(sound.PlayerSource->mute());
+}
+
+TEST_F(SoundTest, ASettingsSwitchReadsOnlyAStoredOneAsOnAndOneWithoutATypeUsesTheDefaultKey) {
+  Start();
+  world.store().SetInt("Haptic", 2);
+  EXPECT_FALSE(AddSwitch(SettingsSwitch::Action::Haptic)->Activated);
+
+  world.store().SetInt("Default", 1);
+  SettingsSwitch* untyped = AddSwitch(SettingsSwitch::Action::None);
+  EXPECT_TRUE(untyped->Activated);  // read from "Default", which no other setting shares
+  untyped->Switch();
+  EXPECT_EQ(SaveManager::Load("Default"), 0);
+  EXPECT_EQ(SaveManager::Load("Music"), 1);
+  EXPECT_EQ(SaveManager::Load("Sound"), 1);
+  EXPECT_EQ(SaveManager::Load("Haptic"), 2);
 }
 
 TEST_F(SoundTest, TheMusicSwitchMutesMusicAndStopsNewAmbienceWhileEffectsPlayOn) {

@@ -81,3 +81,41 @@ TEST_F(SceneTest, AsyncLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
   EXPECT_FLOAT_EQ(op->progress, 1.0f);
   EXPECT_EQ(world.activeScene(), "Two");
 }
+
+TEST_F(SceneTest, ASynchronousChangeSupersedesAHeldAsyncLoadAndLaterLoadsStillRun) {
+  world.RegisterScene("Three", [](World&) {});
+  world.LoadSceneNow("One");
+  auto held = world.LoadSceneAsync("Two");
+  held->allowSceneActivation = false;
+  for (int i = 0; i < 10; ++i) world.Step(kFrame);
+  ASSERT_FLOAT_EQ(held->progress, 0.9f);
+
+  world.LoadScene("Three");
+  auto after = world.LoadSceneAsync("One");  // begun after the change was asked for: not superseded
+  after->allowSceneActivation = false;
+  world.Step(kFrame);
+  EXPECT_EQ(world.activeScene(), "Three");
+  EXPECT_TRUE(held->isDone);
+  EXPECT_TRUE(held->cancelled);
+  EXPECT_FLOAT_EQ(held->progress, 0.9f);  // where it stood
+  EXPECT_FALSE(after->isDone);
+
+  // Allowing the superseded load now changes nothing; the later one is not stuck behind it.
+  held->allowSceneActivation = true;
+  for (int i = 0; i < 10; ++i) world.Step(kFrame);
+  EXPECT_EQ(world.activeScene(), "Three");
+  EXPECT_FLOAT_EQ(after->progress, 0.9f);
+  after->allowSceneActivation = true;
+  world.Step(kFrame);
+  EXPECT_EQ(world.activeScene(), "One");
+  EXPECT_TRUE(after->isDone);
+  EXPECT_FALSE(after->cancelled);
+  EXPECT_FLOAT_EQ(held->progress, 0.9f);
+
+  // A load swapped in at once supersedes every load queued before it.
+  auto pending = world.LoadSceneAsync("Two");
+  world.LoadSceneNow("Three");
+  EXPECT_TRUE(pending->cancelled);
+  for (int i = 0; i < 10; ++i) world.Step(kFrame);
+  EXPECT_EQ(world.activeScene(), "Three");
+}

@@ -95,6 +95,29 @@ TEST(PanelTween, OnCloseFadesOutAndHidesHalfwayThroughTheShrink) {
   EXPECT_FALSE(p.go->activeSelf());
 }
 
+TEST(PanelTween, ASecondCloseDuringTheFadeDoesNotPutTheHidingOff) {
+  World world;
+  Panel p = MakePanel(world, false);
+  Frames(world, 30);
+  p.tween->Close();
+  Frames(world, 6);  // 0.1 s: half transparent, and pressed again
+  ASSERT_TRUE(p.go->activeSelf());
+  p.tween->Close();
+  Frames(world, 2);
+  EXPECT_TRUE(p.go->activeSelf());
+  EXPECT_GT(p.group->alpha(), 0.0f);
+  Frames(world, 1);  // 0.15 s after the first close: its fade ends and hides the panel
+  EXPECT_FALSE(p.go->activeSelf());
+  EXPECT_EQ(p.group->alpha(), 0.0f);
+
+  // Shown again before the second close's fade would have ended: that fade hides nothing.
+  p.go->SetActive(true);
+  Frames(world, 30);
+  EXPECT_TRUE(p.go->activeSelf());
+  EXPECT_EQ(p.group->alpha(), 1.0f);
+  EXPECT_EQ(p.go->transform().localScale(), Vec3(1, 1, 0));
+}
+
 TEST(PanelTween, WithoutACanvasGroupItStillHidesOnTime) {
   World world;
   GameObject* go = world.CreateObject("bare");

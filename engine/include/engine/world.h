@@ -1,6 +1,7 @@
 #pragma once
 // The world: every live scene object, the frame, clocks, sequences, scenes and engine services.
 // The platform owns the loop and calls Step once per frame.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,11 +24,15 @@ namespace engine {
 class KeyValueStore;
 
 /// Progress of an asynchronous scene load. Loading holds at 0.9 until activation is allowed.
+/// A synchronous scene change requested after the load began supersedes it: the load is dropped
+/// without activating (isDone and cancelled set, progress left where it stood), because its swap
+/// would throw away the scene the later request asked for. Loads begun after that request go on.
 struct AsyncSceneLoad {
   std::string scene;
   float progress = 0;               // 0..0.9 while loading, 1 once the scene is active
   bool allowSceneActivation = true;
-  bool isDone = false;
+  bool isDone = false;              // active, superseded, or refused (an unknown scene)
+  bool cancelled = false;           // superseded by a synchronous change; never activates
 };
 
 class World {
@@ -47,6 +52,7 @@ class World {
   /// Its references stay valid until then.
   void Destroy(GameObject* object, double delay = 0);
   void Destroy(Component* component, double delay = 0);
+  // Searches: template prototypes (Template::Prototype) and everything under them are left out.
   /// First active object with this name.
   GameObject* Find(std::string_view name) const;
   /// Root objects in creation order.
@@ -56,15 +62,13 @@ class World {
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
     for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && !c->destroying_ && (includeInactive || c->gameObject().activeInHierarchy()))
-        out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(c); t && Searchable(*c, includeInactive)) out.push_back(t);
     return out;
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && !c->destroying_ && (includeInactive || c->gameObject().activeInHierarchy()))
-        return t;
+      if (auto* t = dynamic_cast<T*>(c); t && Searchable(*c, includeInactive)) return t;
     return nullptr;
   }
   size_t objectCount() const { return objects_.size(); }
@@ -89,11 +93,15 @@ class World {
   using SceneBuilder = std::function<void(World&)>;
   void RegisterScene(std::string name, SceneBuilder builder);
   bool HasScene(std::string_view name) const;
-  /// Swaps to the scene at the end of this frame; unknown names are logged and ignored.
+  /// Every registered scene name, sorted.
+  std::vector<std::string> SceneNames() const;
+  /// Swaps to the scene at the end of this frame; unknown names are logged and ignored. The
+  /// asynchronous loads begun before this call are superseded (see AsyncSceneLoad).
   void LoadScene(std::string name);
   /// Loads over the next frames; activation waits at 0.9 until allowSceneActivation is true.
+  /// Loads run one at a time, in the order they were begun.
   std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(std::string name);
-  /// Swaps at once; only outside a frame (start-up, tests).
+  /// Swaps at once, superseding every asynchronous load; only outside a frame (start-up, tests).
   void LoadSceneNow(std::string_view name);
   const std::string& activeScene() const { return activeScene_; }
   /// Raised after a new scene is built and its creation hooks ran, before its start hooks.
@@ -131,6 +139,11 @@ class World {
   friend class Component;
   struct SequenceEntry;
 
+  static bool Searchable(const Component& c, bool includeInactive) {
+    const GameObject& go = c.gameObject();
+    return !c.destroying_ && (includeInactive || go.activeInHierarchy()) && !go.isTemplatePrototype();
+  }
+  std::vector<GameObject*> AllRootObjects() const;  // prototypes included (teardown, scene swaps)
   void Register(Component* component);
   void Activate(GameObject& object);    // creation/enable hooks below an object now active
   void Deactivate(GameObject& object);  // disable hooks and sequence stops below an object now inactive
@@ -145,6 +158,7 @@ class World {
   void ReleaseObject(GameObject& object);
   void ApplySceneChange();
   void SwapScene(const std::string& name);
+  void SupersedeAsyncLoads(uint64_t begunBefore);  // the queued loads with a lower serial
 
   SequenceHandle StartSequence(Component& owner, Sequence sequence);
   void StopSequence(const Component& owner, SequenceHandle handle);
@@ -175,7 +189,13 @@ class World {
   std::unordered_map<std::string, SceneBuilder> scenes_;
   std::string activeScene_;
   std::string requestedScene_;
-  std::vector<std::shared_ptr<AsyncSceneLoad>> asyncLoads_;
+  struct QueuedLoad {
+    std::shared_ptr<AsyncSceneLoad> op;
+    uint64_t serial;  // in the order loads were begun
+  };
+  std::vector<QueuedLoad> asyncLoads_;  // oldest first
+  uint64_t asyncLoadsBegun_ = 0;
+  uint64_t requestSupersedes_ = 0;  // requestedScene_ supersedes the loads with a lower serial
 
   bool focused_ = true;
   bool quitRequested_ = false;
