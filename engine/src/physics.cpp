@@ -95,12 +95,6 @@ bool PrepareRay(const Ray& in, float maxDistance, Ray& out) {
   return out.direction != Vec3(0);
 }
 
-void InsideHit(const Ray& ray, RaycastHit& hit) {
-  hit.point = ray.origin;
-  hit.normal = -ray.direction;
-  hit.distance = 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- bounds, hits
@@ -192,10 +186,9 @@ bool BoxCollider::Intersect(const Ray& ray, float maxDistance, RaycastHit& hit) 
     if (enter > exit) return false;
   }
   if (exit < 0) return false;  // behind the origin
-  if (enter < 0 || enterAxis < 0) {
-    InsideHit(ray, hit);
-    return true;
-  }
+  // A ray that starts inside does not report this collider: a camera standing in scenery must
+  // still hit what it looks at.
+  if (enter < 0 || enterAxis < 0) return false;
   if (enter > maxDistance) return false;
   hit.distance = enter;
   hit.point = ray.GetPoint(enter);
@@ -221,10 +214,7 @@ bool SphereCollider::Intersect(const Ray& ray, float maxDistance, RaycastHit& hi
 
   const Vec3 m = ray.origin - c;
   const float outside = glm::dot(m, m) - r * r;
-  if (outside <= 0) {
-    InsideHit(ray, hit);
-    return true;
-  }
+  if (outside < 0) return false;  // starts inside: not reported, as for boxes
   const float along = glm::dot(m, ray.direction);
   if (along > 0) return false;  // outside and heading away
   // Distance to the line measured directly rather than as b^2 - c, which cancels badly far away.

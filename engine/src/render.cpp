@@ -165,6 +165,16 @@ void Mesh::SetTriangles(std::vector<uint32_t> triangles) {
   Changed();
 }
 
+void Mesh::SetGeometry(std::vector<Vec3> positions, std::vector<Color> colors, std::vector<Vec2> uv,
+                       std::vector<uint32_t> triangles, std::vector<Vec3> normals) {
+  positions_ = std::move(positions);
+  colors_ = std::move(colors);
+  uv_ = std::move(uv);
+  triangles_ = std::move(triangles);
+  normals_ = std::move(normals);
+  Changed();
+}
+
 void Mesh::Clear() {
   positions_.clear();
   colors_.clear();

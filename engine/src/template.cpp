@@ -24,6 +24,7 @@ GameObject& Template::Prototype(World& world) const {
   BuildScope scope(world);
   GameObject* root = world.CreateObject(name_ + " (template)");
   root->SetActive(false);
+  root->prototype_ = true;  // before the recipe, so nothing it builds is ever found by a search
   if (recipe_) recipe_(*root);
   prototype_ = root;
   return *root;

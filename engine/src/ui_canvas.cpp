@@ -37,11 +37,7 @@ Vec2 Apply(const Mat3& m, Vec2 p) {
   return {r.x, r.y};
 }
 
-// A rectangle's coordinate frame: its rect in its own units and the map from those to screen pixels.
-struct Frame {
-  Mat3 toScreen{1.0f};
-  Rect rect;
-};
+using Frame = RectFrame;
 
 Rect CentredRect(Vec2 size) { return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y}; }
 
@@ -50,10 +46,7 @@ Vec2 ScreenSize(World& world) {
   return {static_cast<float>(screen.width), static_cast<float>(screen.height)};
 }
 
-Frame CanvasFrame(const Canvas& canvas) {
-  const Canvas& root = canvas.rootCanvas();
-  return {root.localToScreenMatrix(), root.rootRect()};
-}
+Frame CanvasFrame(const Canvas& canvas) { return RootCanvasFrame(canvas.rootCanvas()); }
 
 // The whole screen at one unit per pixel, for rectangles with no canvas above.
 Frame ScreenFrame(World& world) {
@@ -61,34 +54,13 @@ Frame ScreenFrame(World& world) {
   return {Translation(screen * 0.5f), CentredRect(screen)};
 }
 
-const Canvas* RootCanvasOn(const GameObject& object) {
-  const Canvas* canvas = object.GetComponent<Canvas>();
-  return canvas && canvas->isRootCanvas() ? canvas : nullptr;
-}
-
 Frame OwnFrame(const RectTransform& rt);
 
 Frame ParentFrame(const GameObject& object) {
-  for (const Transform* p = object.transform().parent(); p; p = p->parent()) {
-    const GameObject& parent = p->gameObject();
-    if (const Canvas* canvas = RootCanvasOn(parent)) return CanvasFrame(*canvas);
-    if (const RectTransform* rt = parent.GetComponent<RectTransform>()) return OwnFrame(*rt);
-  }
-  return ScreenFrame(object.world());
-}
-
-struct Placement {
-  Vec2 pivotPosition;  // parent units
-  Vec2 size;
-};
-
-Placement Solve(const RectTransform& rt, const Rect& parent) {
-  const Vec2 origin(parent.x, parent.y);
-  const Vec2 extent(parent.width, parent.height);
-  const Vec2 a0 = origin + extent * rt.anchorMin;
-  const Vec2 a1 = origin + extent * rt.anchorMax;
-  const Vec2 reference = a0 + (a1 - a0) * rt.pivot;
-  return {reference + rt.anchoredPosition, (a1 - a0) + rt.sizeDelta};
+  const GameObject* parent = FrameParentOf(object);
+  if (!parent) return ScreenFrame(object.world());
+  if (const Canvas* canvas = RootCanvasOn(*parent)) return CanvasFrame(*canvas);
+  return OwnFrame(*parent->GetComponent<RectTransform>());
 }
 
 Rect LocalRect(Vec2 size, Vec2 pivot) { return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}; }
@@ -102,11 +74,7 @@ float ZRotation(const Transform& t) {
 Frame OwnFrame(const RectTransform& rt) {
   const GameObject& object = rt.gameObject();
   if (const Canvas* canvas = RootCanvasOn(object)) return CanvasFrame(*canvas);
-  const Frame parent = ParentFrame(object);
-  const Placement placed = Solve(rt, parent.rect);
-  const Vec3 scale = object.transform().localScale();
-  const Mat3 local = Translation(placed.pivotPosition) * RotationScale(ZRotation(object.transform()), Vec2(scale.x, scale.y));
-  return {parent.toScreen * local, LocalRect(placed.size, rt.pivot)};
+  return PlaceInFrame(rt, ParentFrame(object));
 }
 
 // Inverse of an affine map, or nothing when it collapses the plane.
@@ -148,6 +116,51 @@ Rect Intersect(const Rect& a, const Rect& b) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- frames
+
+const Canvas* RootCanvasOn(const GameObject& object) {
+  const Canvas* canvas = object.GetComponent<Canvas>();
+  return canvas && canvas->isRootCanvas() ? canvas : nullptr;
+}
+
+RectFrame RootCanvasFrame(const Canvas& root) { return {root.localToScreenMatrix(), root.rootRect()}; }
+
+const GameObject* FrameParentOf(const GameObject& object) {
+  for (const Transform* p = object.transform().parent(); p; p = p->parent()) {
+    const GameObject& parent = p->gameObject();
+    if (RootCanvasOn(parent) || parent.GetComponent<RectTransform>()) return &parent;
+  }
+  return nullptr;
+}
+
+namespace {
+
+struct Placement {
+  Vec2 pivotPosition;  // parent units
+  Vec2 size;
+};
+
+Placement Solve(const RectTransform& rt, const Rect& parent) {
+  const Vec2 origin(parent.x, parent.y);
+  const Vec2 extent(parent.width, parent.height);
+  const Vec2 a0 = origin + extent * rt.anchorMin;
+  const Vec2 a1 = origin + extent * rt.anchorMax;
+  const Vec2 reference = a0 + (a1 - a0) * rt.pivot;
+  return {reference + rt.anchoredPosition, (a1 - a0) + rt.sizeDelta};
+}
+
+}  // namespace
+
+RectFrame PlaceInFrame(const RectTransform& rt, const RectFrame& parent) {
+  const Placement placed = Solve(rt, parent.rect);
+  const Transform& t = rt.gameObject().transform();
+  const Vec3 scale = t.localScale();
+  const Mat3 local = Translation(placed.pivotPosition) * RotationScale(ZRotation(t), Vec2(scale.x, scale.y));
+  return {parent.toScreen * local, LocalRect(placed.size, rt.pivot)};
+}
+
+Rect ScreenBounds(const RectFrame& frame) { return Bounds(frame.toScreen, frame.rect); }
 
 // ---------------------------------------------------------------- RectTransform
 
@@ -312,33 +325,58 @@ Canvas* CanvasOf(const GameObject& object) { return object.GetComponentInParent<
 
 namespace {
 
-struct DrawEntry {
-  Graphic* graphic;
-  int order;
-};
+struct Collector {
+  bool includeHidden;
+  std::vector<DrawOrderCanvas>& canvases;
+  std::vector<DrawOrderEntry>& entries;
+  std::vector<int> orders;  // sorting order per entry
 
-void CollectGraphics(const GameObject& object, const Canvas& root, int order, std::vector<DrawEntry>& out) {
-  if (!object.activeInHierarchy()) return;
-  if (const Canvas* nested = object.GetComponent<Canvas>(); nested && nested != &root) {
-    if (!nested->enabled()) return;
-    if (nested->overrideSorting) order = nested->sortingOrder;
+  void Visit(const GameObject& object, const Canvas& root, int node, int order) {
+    if (!includeHidden && !object.activeInHierarchy()) return;
+    if (Canvas* nested = object.GetComponent<Canvas>(); nested && nested != &root) {
+      if (!includeHidden && !nested->enabled()) return;
+      if (nested->overrideSorting) order = nested->sortingOrder;
+      canvases.push_back({nested, node});
+      node = static_cast<int>(canvases.size()) - 1;
+    }
+    for (Graphic* g : object.GetComponents<Graphic>())
+      if (includeHidden || g->isActiveAndEnabled()) {
+        entries.push_back({g, node});
+        orders.push_back(order);
+      }
+    for (const Transform* child : object.transform().children()) Visit(child->gameObject(), root, node, order);
   }
-  for (Graphic* g : object.GetComponents<Graphic>())
-    if (g->isActiveAndEnabled()) out.push_back({g, order});
-  for (const Transform* child : object.transform().children()) CollectGraphics(child->gameObject(), root, order, out);
-}
+};
 
 }  // namespace
 
+void CollectDrawOrder(const World& world, bool includeHidden, std::vector<DrawOrderCanvas>& canvases,
+                      std::vector<DrawOrderEntry>& entries) {
+  canvases.clear();
+  entries.clear();
+  Collector collect{includeHidden, canvases, entries, {}};
+  for (Canvas* canvas : world.FindObjectsOfType<Canvas>(includeHidden)) {
+    if (!canvas->isRootCanvas() || (!includeHidden && !canvas->isActiveAndEnabled())) continue;
+    canvases.push_back({canvas, -1});
+    collect.Visit(canvas->gameObject(), *canvas, static_cast<int>(canvases.size()) - 1, canvas->sortingOrder);
+  }
+  // Stable by sorting order: ties keep canvas creation order, then the walk's order.
+  std::vector<size_t> index(entries.size());
+  for (size_t i = 0; i < index.size(); ++i) index[i] = i;
+  std::stable_sort(index.begin(), index.end(), [&](size_t a, size_t b) { return collect.orders[a] < collect.orders[b]; });
+  std::vector<DrawOrderEntry> sorted;
+  sorted.reserve(entries.size());
+  for (size_t i : index) sorted.push_back(entries[i]);
+  entries.swap(sorted);
+}
+
 std::vector<Graphic*> GraphicsInDrawOrder(const World& world) {
-  std::vector<DrawEntry> entries;
-  for (const Canvas* canvas : world.FindObjectsOfType<Canvas>())
-    if (canvas->isActiveAndEnabled() && canvas->isRootCanvas())
-      CollectGraphics(canvas->gameObject(), *canvas, canvas->sortingOrder, entries);
-  std::stable_sort(entries.begin(), entries.end(), [](const DrawEntry& a, const DrawEntry& b) { return a.order < b.order; });
+  std::vector<DrawOrderCanvas> canvases;
+  std::vector<DrawOrderEntry> entries;
+  CollectDrawOrder(world, false, canvases, entries);
   std::vector<Graphic*> out;
   out.reserve(entries.size());
-  for (const DrawEntry& e : entries) out.push_back(e.graphic);
+  for (const DrawOrderEntry& e : entries) out.push_back(e.graphic);
   return out;
 }
 

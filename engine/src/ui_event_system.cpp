@@ -1,11 +1,15 @@
 // Pointer queries and dispatch to widget handlers.
 #include "engine/ui/event_system.h"
 
+#include <cmath>
+#include <bit>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/world.h"
 
 namespace engine::ui {
@@ -52,24 +56,161 @@ EventSystem& EventSystem::Of(World& world) {
   return system;
 }
 
+// ---------------------------------------------------------------- the cached draw order
+
+void EventSystem::RefreshCache() const {
+  World& world = *world_;
+  bool fresh = cacheValid_ && cacheFrame_ == world.time().frameCount && cacheInFrame_ == world.inFrame() &&
+               cacheObjects_ == world.objectCount();
+  // A canvas whose sorting changed moves its graphics in the order.
+  for (size_t i = 0; fresh && i < cachedCanvases_.size(); ++i) {
+    const CachedCanvas& node = cachedCanvases_[i];
+    const Canvas* canvas = node.canvas.get();
+    fresh = !canvas || (canvas->sortingOrder == node.sortingOrder && canvas->overrideSorting == node.overrideSorting);
+  }
+  if (!fresh) {
+    std::vector<DrawOrderCanvas> canvases;
+    std::vector<DrawOrderEntry> entries;
+    CollectDrawOrder(world, true, canvases, entries);
+    cachedCanvases_.clear();
+    for (const DrawOrderCanvas& c : canvases) cachedCanvases_.push_back({c.canvas, c.parent, c.canvas->sortingOrder, c.canvas->overrideSorting});
+    cachedOrder_.clear();
+    cachedFrames_.clear();
+    std::unordered_map<const GameObject*, int> frameOf;
+    // The node of the frame an object's rectangle is laid out in, parents first; -1 when the
+    // chain does not end at a root canvas.
+    auto frameNode = [&](auto& self, const GameObject& object) -> int {
+      if (auto found = frameOf.find(&object); found != frameOf.end()) return found->second;
+      int node = -1;
+      if (const Canvas* canvas = RootCanvasOn(object)) {
+        cachedFrames_.emplace_back();
+        cachedFrames_.back().canvas = const_cast<Canvas*>(canvas);
+        node = static_cast<int>(cachedFrames_.size()) - 1;
+      } else if (RectTransform* rt = object.GetComponent<RectTransform>()) {
+        const GameObject* parent = FrameParentOf(object);
+        const int parentNode = parent ? self(self, *parent) : -1;
+        if (parentNode >= 0) {
+          cachedFrames_.emplace_back();
+          cachedFrames_.back().rect = rt;
+          cachedFrames_.back().parent = parentNode;
+          node = static_cast<int>(cachedFrames_.size()) - 1;
+        }
+      }
+      frameOf.emplace(&object, node);
+      return node;
+    };
+    for (const DrawOrderEntry& e : entries) {
+      const int frame = e.graphic->rectTransform() ? frameNode(frameNode, e.graphic->gameObject()) : -1;
+      cachedOrder_.push_back({e.graphic, e.canvas, frame});
+    }
+    cacheValid_ = true;
+    cacheFrame_ = world.time().frameCount;
+    cacheInFrame_ = world.inFrame();
+    cacheObjects_ = world.objectCount();
+    ++cacheBuilds_;
+  }
+  // Which canvases draw now: an active, enabled root, and enabled nested ones inside open ones
+  // (a nested canvas's own activity is its graphics' activity).
+  canvasOpen_.resize(cachedCanvases_.size());
+  for (size_t i = 0; i < cachedCanvases_.size(); ++i) {
+    const CachedCanvas& node = cachedCanvases_[i];
+    const Canvas* canvas = node.canvas.get();
+    canvasOpen_[i] = canvas && (node.parent < 0 ? canvas->isActiveAndEnabled() && canvas->isRootCanvas()
+                                                : canvas->enabled() && canvasOpen_[static_cast<size_t>(node.parent)]);
+  }
+}
+
+bool EventSystem::Shown(const CachedGraphic& entry) const {
+  const Graphic* g = entry.graphic.get();
+  return g && g->isActiveAndEnabled() && canvasOpen_[static_cast<size_t>(entry.canvas)];
+}
+
+std::vector<Graphic*> EventSystem::DrawOrder() const {
+  std::vector<Graphic*> out;
+  if (!world_) return out;
+  RefreshCache();
+  for (const CachedGraphic& entry : cachedOrder_)
+    if (Shown(entry)) out.push_back(entry.graphic.get());
+  return out;
+}
+
+void EventSystem::RefreshFrames() const {
+  const Screen& screen = world_->screen();
+  for (CachedFrame& f : cachedFrames_) {
+    const CachedFrame* parent = f.parent >= 0 ? &cachedFrames_[static_cast<size_t>(f.parent)] : nullptr;
+    const Canvas* canvas = f.canvas.get();
+    const RectTransform* rt = f.rect.get();
+    std::array<float, 16> in{};
+    if (canvas) {
+      in = {static_cast<float>(screen.width), static_cast<float>(screen.height), canvas->referenceResolution.x,
+            canvas->referenceResolution.y, canvas->matchWidthOrHeight};
+    } else if (rt && parent && parent->valid) {
+      const Transform& t = rt->gameObject().transform();
+      const Vec3 scale = t.localScale();
+      const Quat q = t.localRotation();
+      in = {rt->anchorMin.x, rt->anchorMin.y, rt->anchorMax.x, rt->anchorMax.y, rt->pivot.x, rt->pivot.y,
+            rt->anchoredPosition.x, rt->anchoredPosition.y, rt->sizeDelta.x, rt->sizeDelta.y, scale.x, scale.y,
+            q.w, q.x, q.y, q.z};
+    } else {
+      f.valid = f.changed = false;
+      continue;
+    }
+    f.valid = true;
+    // Bitwise, so a NaN input compares equal to itself and never forces work every query.
+    bool same = f.known && !(parent && parent->changed);
+    for (size_t i = 0; same && i < in.size(); ++i) same = std::bit_cast<uint32_t>(in[i]) == std::bit_cast<uint32_t>(f.inputs[i]);
+    f.changed = !same;
+    if (!f.changed) continue;
+    f.inputs = in;
+    f.known = true;
+    f.frame = canvas ? RootCanvasFrame(*canvas) : PlaceInFrame(*rt, parent->frame);
+    f.bounds = ScreenBounds(f.frame);
+  }
+}
+
+template <class F>
+void EventSystem::ForEachHit(Vec2 screenPoint, F hit) const {
+  if (!world_) return;
+  RefreshCache();
+  RefreshFrames();
+  // The exact test inverts the frame; the bounds come from mapping its corners forward, so they
+  // may differ from it by rounding: a little slack keeps the pre-test from rejecting a real hit.
+  const float slack = 0.01f + 1e-5f * (std::abs(screenPoint.x) + std::abs(screenPoint.y));
+  for (auto it = cachedOrder_.rbegin(); it != cachedOrder_.rend(); ++it) {
+    Graphic* g = it->graphic.get();
+    // Cheapest tests first: most graphics of a HUD are not under the pointer.
+    if (!g || !g->raycastTarget || !g->isActiveAndEnabled() || !canvasOpen_[static_cast<size_t>(it->canvas)]) continue;
+    if (it->frame >= 0) {
+      const CachedFrame& f = cachedFrames_[static_cast<size_t>(it->frame)];
+      const Rect& b = f.bounds;
+      if (f.valid && !(screenPoint.x >= b.x - slack && screenPoint.x <= b.x + b.width + slack &&
+                       screenPoint.y >= b.y - slack && screenPoint.y <= b.y + b.height + slack))
+        continue;
+    }
+    if (!g->HitTest(screenPoint)) continue;
+    const GameObject& object = g->gameObject();
+    if (!RaycasterAllows(object) || !GroupsBlockRaycasts(object)) continue;
+    if (const std::optional<Rect> clip = ClipRect(object); clip && !clip->Contains(screenPoint)) continue;
+    if (!hit(g)) return;
+  }
+}
+
 bool EventSystem::IsPointerOverUI() const {
   if (!world_) return false;
-  return !RaycastAll(world_->input().pointer().position).empty();
+  bool over = false;
+  ForEachHit(world_->input().pointer().position, [&](Graphic*) {
+    over = true;
+    return false;
+  });
+  return over;
 }
 
 std::vector<Graphic*> EventSystem::RaycastAll(Vec2 screenPoint) const {
   std::vector<Graphic*> hits;
-  if (!world_) return hits;
-  const std::vector<Graphic*> drawn = GraphicsInDrawOrder(*world_);
-  for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
-    Graphic* g = *it;
-    if (!g->raycastTarget) continue;
-    const GameObject& object = g->gameObject();
-    if (!RaycasterAllows(object) || !GroupsBlockRaycasts(object)) continue;
-    if (!g->HitTest(screenPoint)) continue;
-    if (const std::optional<Rect> clip = ClipRect(object); clip && !clip->Contains(screenPoint)) continue;
+  ForEachHit(screenPoint, [&](Graphic* g) {
     hits.push_back(g);
-  }
+    return true;
+  });
   return hits;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Fades its object: the alpha of its interface graphic and mesh renderer material (colour kept),
-// and the factor of its GUI_Alpha group.
+// Fades its object: the alpha of its interface graphic, mesh renderer material and particle start
+// colour (colour kept), and the factor of its GUI_Alpha group.
+#include "engine/particles.h"
+#include "engine/ref.h"
 #include "toolkit/vok_tween.h"
 #include "toolkit/vok_tween_base.h"
 
@@ -9,7 +11,8 @@ class Vok_AlphaTween : public Vok_TweenBase {
   float from = 0;
   float to = 1;
 
-  /// Looks up the graphic, mesh renderer and GUI_Alpha on this object, then the start-value draw.
+  /// Looks up the graphic, mesh renderer, particle system and GUI_Alpha on this object, then the
+  /// start-value draw.
   void Init() override;
 
  protected:
@@ -17,4 +20,5 @@ class Vok_AlphaTween : public Vok_TweenBase {
 
  private:
   toolkit::ColorTargets _targets;
+  engine::Ref<engine::ParticleSystem> _particleSystem;
 };

@@ -1,6 +1,9 @@
 #pragma once
-// Colours its object's interface graphic and mesh renderer material between two colours.
+// Colours its object's interface graphic, mesh renderer material and particle start colour
+// between two colours.
 #include "engine/math.h"
+#include "engine/particles.h"
+#include "engine/ref.h"
 #include "toolkit/vok_tween.h"
 #include "toolkit/vok_tween_base.h"
 
@@ -9,7 +12,8 @@ class Vok_ColorTween : public Vok_TweenBase {
   engine::Color from = engine::Color::White();
   engine::Color to = engine::Color::White();
 
-  /// Looks up the graphic and mesh renderer on this object, then the start-value draw.
+  /// Looks up the graphic, mesh renderer and particle system on this object, then the start-value
+  /// draw.
   void Init() override;
 
  protected:
@@ -17,4 +21,5 @@ class Vok_ColorTween : public Vok_TweenBase {
 
  private:
   toolkit::ColorTargets _targets;
+  engine::Ref<engine::ParticleSystem> _particleSystem;
 };

@@ -79,8 +79,10 @@ TEST(Physics, HitsBoxesAndSpheresWhereTheRayEnters) {
       {"box at exactly max distance", [](World& w) { AddBox(w, "x", {0, 0, 10}); }, kForward, 9, true, 9, {0, 0, 9},
        {0, 0, -1}},
       {"box behind origin", [](World& w) { AddBox(w, "x", {0, 0, -10}); }, kForward, inf, false},
-      {"origin inside box", [](World& w) { AddBox(w, "x", {0, 0.5f, 0.5f}); }, kForward, inf, true, 0, {0, 0, 0},
-       {0, 0, -1}},
+      // A ray from inside does not report the collider it starts in.
+      {"origin inside box", [](World& w) { AddBox(w, "x", {0, 0.5f, 0.5f}); }, kForward, inf, false},
+      {"origin on the box's face, heading in", [](World& w) { AddBox(w, "x", {0, 0, 1}); }, kForward, inf, true, 0,
+       {0, 0, 0}, {0, 0, -1}},
       {"box flattened to nothing",
        [](World& w) { AddBox(w, "x", {0, 0, 10})->transform().SetLocalScale({0, 1, 1}); }, kForward, inf, false},
       {"sphere straight", [](World& w) { AddSphere(w, "x", {0, 0, 10}); }, kForward, inf, true, 9, {0, 0, 9},
@@ -95,7 +97,7 @@ TEST(Physics, HitsBoxesAndSpheresWhereTheRayEnters) {
       {"sphere beyond max distance", [](World& w) { AddSphere(w, "x", {0, 0, 10}); }, kForward, 8.5f, false},
       {"sphere behind origin", [](World& w) { AddSphere(w, "x", {0, 0, -10}); }, kForward, inf, false},
       {"origin inside sphere", [](World& w) { AddSphere(w, "x", {0.3f, 0, 0}); }, {{0, 0, 0}, {0, -2, 0}}, inf,
-       true, 0, {0, 0, 0}, {0, 1, 0}},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -56,7 +56,8 @@ TEST(Render, ASharedMeshRebuiltInPlaceShowsANewVersionToEveryUser) {
            [](Mesh& m) { m.SetColors(std::vector<Color>(4, Color::White())); },
            [](Mesh& m) { m.SetNormals({}); }, [](Mesh& m) { m.RecalculateNormals(); },
            [](Mesh& m) { m.SetUV({}); }, [](Mesh& m) { m.SetTriangles({0, 1, 2}); },
-           [](Mesh& m) { m.SetPositions(m.positions()); }}) {
+           [](Mesh& m) { m.SetPositions(m.positions()); },
+           [](Mesh& m) { m.SetGeometry(m.positions(), {}, {}, {0, 1, 2}); }}) {
     const uint64_t before = mesh->version();
     change(*mesh);
     EXPECT_EQ(mesh->version(), before + 1);
@@ -84,6 +85,16 @@ TEST(Render, MeshIsDrawableOnlyWhenItsArraysAgree) {
          m.SetTriangles({0, 1, 2});
        },
        true},
+      {"whole geometry at once",
+       [](Mesh& m) {
+         m.SetGeometry({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}, std::vector<Color>(3, Color::White()), {}, {0, 1, 2});
+       },
+       true},
+      {"whole geometry with a stray index",
+       [](Mesh& m) { m.SetGeometry({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {}, {}, {0, 1, 3}); }, false},
+      {"whole geometry with one colour too few",
+       [](Mesh& m) { m.SetGeometry({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {Color::White(), Color::White()}, {}, {0, 1, 2}); },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

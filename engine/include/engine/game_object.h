@@ -48,6 +48,13 @@ class GameObject : public Object {
   /// Kept through scene loads (applies to the whole tree of this object's root).
   void DontDestroyOnLoad();
   bool survivesSceneLoad() const;
+  /// Part of a template's readable prototype (its root or anything below it). The world's
+  /// searches (Find, RootObjects, FindObjectsOfType) never return such objects or their components.
+  bool isTemplatePrototype() const {
+    const Transform* t = &transform_;
+    while (t->parent()) t = t->parent();
+    return t->gameObject().prototype_;
+  }
 
   // components
   /// Adds a component; on an active object its Awake and OnEnable run before this returns
@@ -102,6 +109,7 @@ class GameObject : public Object {
   friend class World;
   friend class Transform;
   friend class Component;
+  friend class Template;
   void Attach(std::unique_ptr<Component> component);
   void RefreshActiveInHierarchy();
   template <class T>
@@ -119,6 +127,7 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool survives_ = false;
+  bool prototype_ = false;  // the root of a template's prototype (set by Template)
   bool destroying_ = false;
   uint64_t order_ = 0;
 };

@@ -35,8 +35,8 @@ class Collider;
 
 struct RaycastHit {
   Vec3 point{0};                // world space, where the ray enters the collider
-  Vec3 normal{0};               // unit, world space; -direction when the ray starts inside
-  float distance = 0;           // world units from the ray origin; 0 when the ray starts inside
+  Vec3 normal{0};               // unit, world space, facing the ray
+  float distance = 0;           // world units from the ray origin
   Collider* collider = nullptr;
 
   /// The collider's object, or nullptr for an empty hit.
@@ -125,8 +125,8 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 /// Every collider the ray hits within maxDistance, at most one hit (its entry point) per collider,
 /// in collider creation order, NOT sorted by distance. Only colliders that are enabled, on active
-/// objects, whose object's layer bit is in layerMask; triggers only when hitTriggers. The direction
-/// is normalised; a zero or non-finite direction, or a negative maxDistance, hits nothing.
+/// objects, whose object's layer bit is in layerMask; triggers only when hitTriggers. A collider the
+/// ray starts inside is not reported (only where it enters counts). The direction is normalised; a zero or non-finite direction, or a negative maxDistance, hits nothing.
 std::vector<RaycastHit> RaycastAll(World& world, const Ray& ray, float maxDistance = kInfinity,
                                    uint32_t layerMask = kDefaultRaycastMask, bool hitTriggers = true);
 std::vector<RaycastHit> RaycastAll(World& world, Vec3 origin, Vec3 direction, float maxDistance = kInfinity,

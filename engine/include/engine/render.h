@@ -128,6 +128,10 @@ class Mesh {
   void SetUV(std::vector<Vec2> uv);
   void SetNormals(std::vector<Vec3> normals);
   void SetTriangles(std::vector<uint32_t> triangles);
+  /// Replaces every array at once with a single validation and version bump (each setter above
+  /// validates the whole mesh; a rebuild through them pays that four or five times).
+  void SetGeometry(std::vector<Vec3> positions, std::vector<Color> colors, std::vector<Vec2> uv,
+                   std::vector<uint32_t> triangles, std::vector<Vec3> normals = {});
   /// Smooth normals: each vertex gets the area-weighted sum of its faces' normals, normalised.
   /// Vertices on no triangle get (0, 0, 0). Triangles with an index out of range are skipped.
   void RecalculateNormals();
@@ -158,7 +162,12 @@ class Material {
   Shading shading = Shading::Lit;              // Lit: directional light + ambient
   bool vertexColors = false;                   // multiply by the mesh's vertex colours
   bool transparent = false;                    // alpha-blended, drawn after opaque surfaces
-  std::map<std::string, float, std::less<>> floats;  // named values, e.g. "_Metallic"
+  /// Cut-out: fragments whose alpha (texture x colour x vertex colour) is below this are not drawn
+  /// at all, the rest are drawn as opaque surfaces (depth written). 0 turns it off.
+  float alphaCutoff = 0;
+  /// Named values; the renderer reads "_Metallic" (0..1) and "_Fog" (0 keeps the surface out of
+  /// the world's fog, e.g. a sky dome; absent or any other value: fogged).
+  std::map<std::string, float, std::less<>> floats;
 
   /// The named value, or fallback when it was never set.
   float GetFloat(std::string_view key, float fallback = 0) const;

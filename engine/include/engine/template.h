@@ -24,7 +24,7 @@ class Template {
   GameObject* Instantiate(World& world, Vec3 position, Quat rotation, Transform* parent = nullptr) const;
 
   /// The readable instance: built once (inactive, so none of its hooks run) and rebuilt if a scene
-  /// load destroyed it.
+  /// load destroyed it. Hidden from the world's searches (GameObject::isTemplatePrototype).
   GameObject& Prototype(World& world) const;
   template <class T>
   T* PrototypeComponent(World& world) const {

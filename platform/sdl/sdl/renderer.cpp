@@ -53,9 +53,11 @@ uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform vec3 uFog;         // start, end, on (1) or off (0)
 uniform vec3 uFogColor;
+uniform float uAlphaCutoff;  // 0: off
 out vec4 fragColor;
 void main() {
   vec4 base = texture(uTexture, vUV) * uColor * mix(vec4(1.0), vColor, uVertexColors);
+  if (base.a < uAlphaCutoff) discard;
   vec3 rgb = base.rgb;
   if (uLit > 0.5) {
     float len = length(vNormal);
@@ -75,6 +77,45 @@ void main() {
     rgb = mix(uFogColor, rgb, visible);
   }
   fragColor = vec4(rgb, base.a);
+}
+)";
+
+// Particles and trails: world-space quads already facing the camera, coloured per vertex.
+constexpr const char* kEffectVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vWorld = aPosition;
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kEffectFragment = R"(
+in vec3 vWorld;
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform vec3 uCameraPos;
+uniform vec3 uFog;       // start, end, on (1) or off (0)
+uniform vec3 uFogColor;
+uniform float uAdditive;
+out vec4 fragColor;
+void main() {
+  vec4 c = texture(uTexture, vUV) * vColor;
+  if (uFog.z > 0.5) {
+    float d = distance(vWorld, uCameraPos);
+    float visible = uFog.y <= uFog.x ? (d < uFog.y ? 1.0 : 0.0) : clamp((uFog.y - d) / (uFog.y - uFog.x), 0.0, 1.0);
+    // Added light fades into the fog; blended colour turns into it.
+    if (uAdditive > 0.5) c.a *= visible; else c.rgb = mix(uFogColor, c.rgb, visible);
+  }
+  fragColor = c;
 }
 )";
 
@@ -176,6 +217,17 @@ Renderer::Renderer() : font_(FontAtlas::Shared(&fontError_)) {
     p.cameraPos = glGetUniformLocation(p.id, "uCameraPos");
     p.fog = glGetUniformLocation(p.id, "uFog");
     p.fogColor = glGetUniformLocation(p.id, "uFogColor");
+    p.alphaCutoff = glGetUniformLocation(p.id, "uAlphaCutoff");
+  }
+  {
+    EffectProgram& p = effectProgram_;
+    p.id = Link(kEffectVertex, kEffectFragment);
+    p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
+    p.texture = glGetUniformLocation(p.id, "uTexture");
+    p.cameraPos = glGetUniformLocation(p.id, "uCameraPos");
+    p.fog = glGetUniformLocation(p.id, "uFog");
+    p.fogColor = glGetUniformLocation(p.id, "uFogColor");
+    p.additive = glGetUniformLocation(p.id, "uAdditive");
   }
   uiProgram_.id = Link(kUiVertex, kUiFragment);
   uiProgram_.screen = glGetUniformLocation(uiProgram_.id, "uScreen");
@@ -188,6 +240,27 @@ Renderer::Renderer() : font_(FontAtlas::Shared(&fontError_)) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+  {
+    // The default particle: white, opaque at the centre and fading smoothly to nothing at the rim.
+    constexpr int kDot = 32;
+    std::vector<uint8_t> dot(kDot * kDot * 4);
+    for (int y = 0; y < kDot; ++y)
+      for (int x = 0; x < kDot; ++x) {
+        const float dx = (static_cast<float>(x) + 0.5f) / kDot * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / kDot * 2 - 1;
+        const float edge = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+        uint8_t* px = &dot[static_cast<size_t>((y * kDot + x) * 4)];
+        px[0] = px[1] = px[2] = 255;
+        px[3] = engine::ToByte(edge * edge * (3 - 2 * edge));
+      }
+    glGenTextures(1, &dot_);
+    glBindTexture(GL_TEXTURE_2D, dot_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kDot, kDot, 0, GL_RGBA, GL_UNSIGNED_BYTE, dot.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+
   if (!font_.loaded()) engine::Log::Error("renderer: text will not be drawn: " + fontError_);
   // The atlas stores coverage only; sampling gives white with that coverage as alpha. Without a
   // font it still holds the solid block plain rectangles draw with.
@@ -196,7 +269,11 @@ Renderer::Renderer() : font_(FontAtlas::Shared(&fontError_)) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (font_.loaded()) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.width(), font_.height(), 0, GL_RED, GL_UNSIGNED_BYTE, font_.coverage().data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The atlas brings its own mip levels: generating them in the driver is a shader pass per
+    // level, which a software driver makes the slowest step of start-up.
+    GLint level = 1;
+    for (const CoverageLevel& mip : font_.mipLevels())
+      glTexImage2D(GL_TEXTURE_2D, level++, GL_R8, mip.width, mip.height, 0, GL_RED, GL_UNSIGNED_BYTE, mip.texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   } else {
     const uint8_t solid[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
@@ -224,6 +301,19 @@ Renderer::Renderer() : font_(FontAtlas::Shared(&fontError_)) {
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, x)));
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, u)));
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, r)));
+
+  glGenVertexArrays(1, &effectVao_);
+  glGenBuffers(1, &effectVbo_);
+  glGenBuffers(1, &effectIbo_);
+  glBindVertexArray(effectVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, effectIbo_);
+  glEnableVertexAttribArray(0);
+  glEnableVertexAttribArray(1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), reinterpret_cast<void*>(offsetof(EffectVertex, position)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), reinterpret_cast<void*>(offsetof(EffectVertex, uv)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(EffectVertex), reinterpret_cast<void*>(offsetof(EffectVertex, color)));
   glBindVertexArray(0);
 }
 
@@ -233,10 +323,15 @@ Renderer::~Renderer() {
   glDeleteBuffers(1, &uiVbo_);
   glDeleteBuffers(1, &uiIbo_);
   glDeleteVertexArrays(1, &uiVao_);
+  glDeleteBuffers(1, &effectVbo_);
+  glDeleteBuffers(1, &effectIbo_);
+  glDeleteVertexArrays(1, &effectVao_);
+  glDeleteTextures(1, &dot_);
   glDeleteTextures(1, &white_);
   glDeleteTextures(1, &atlas_);
   glDeleteProgram(meshProgram_.id);
   glDeleteProgram(uiProgram_.id);
+  glDeleteProgram(effectProgram_.id);
 }
 
 void Renderer::Release(GpuMesh& mesh) {
@@ -449,6 +544,12 @@ void Renderer::Gather(engine::World& world) {
     items_.push_back({renderer->sharedMaterial.get(), mesh, model, glm::transpose(glm::inverse(model)),
                       1u << static_cast<uint32_t>(object.layer()), 0});
   }
+  particleSystems_.clear();
+  for (const engine::ParticleSystem* system : world.FindObjectsOfType<engine::ParticleSystem>())
+    if (system->enabled() && system->particleCount() > 0) particleSystems_.push_back(system);
+  trails_.clear();
+  for (const engine::TrailRenderer* trail : world.FindObjectsOfType<engine::TrailRenderer>())
+    if (trail->enabled()) trails_.push_back(trail);
   lightDir_ = {0, 0, 1};
   lightColor_ = engine::Vec3(0);
   for (engine::Light* light : world.FindObjectsOfType<engine::Light>()) {
@@ -477,6 +578,10 @@ void Renderer::Render(engine::World& world, int width, int height) {
   for (const DrawItem& item : items_)
     if (const auto* target = dynamic_cast<const engine::RenderTexture*>(item.material->mainTexture.get()))
       RenderTarget(*target, item.material->mainTexture);
+  for (const engine::ParticleSystem* system : particleSystems_)
+    if (const auto* target = dynamic_cast<const engine::RenderTexture*>(system->texture.get())) RenderTarget(*target, system->texture);
+  for (const engine::TrailRenderer* trail : trails_)
+    if (const auto* target = dynamic_cast<const engine::RenderTexture*>(trail->texture.get())) RenderTarget(*target, trail->texture);
   for (const engine::Camera* camera : cameras) DrawCamera(world, *camera, width, height);
   DrawInterface(world, width, height);
   glBindVertexArray(0);
@@ -540,6 +645,7 @@ void Renderer::DrawCamera(engine::World& world, const engine::Camera& camera, in
   glDisable(GL_BLEND);
 
   const engine::TextureBase* target = camera.targetTexture.get();
+  bool fogOn = settings.fog;
   auto draw = [&](const DrawItem& item) {
     const engine::Material& m = *item.material;
     if (target && m.mainTexture.get() == target) return;  // it cannot sample what it draws into
@@ -551,6 +657,13 @@ void Renderer::DrawCamera(engine::World& world, const engine::Camera& camera, in
     glUniform1f(p.lit, m.shading == engine::Material::Shading::Lit ? 1.0f : 0.0f);
     glUniform1f(p.vertexColors, m.vertexColors ? 1.0f : 0.0f);
     glUniform1f(p.metallic, engine::math::Clamp01(m.GetFloat("_Metallic", 0)));
+    glUniform1f(p.alphaCutoff, m.alphaCutoff > 0 ? m.alphaCutoff : 0.0f);
+    // "_Fog" 0 keeps a surface out of the fog (a sky dome far beyond the fog's end).
+    const bool fogged = settings.fog && m.GetFloat("_Fog", 1) != 0;
+    if (fogged != fogOn) {
+      fogOn = fogged;
+      Set(p.fog, engine::Vec3(settings.fogStartDistance, settings.fogEndDistance, fogOn ? 1.0f : 0.0f));
+    }
     const GLuint texture = Texture(m.mainTexture.get(), m.mainTexture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindVertexArray(item.mesh->vao);
@@ -578,8 +691,166 @@ void Renderer::DrawCamera(engine::World& world, const engine::Camera& camera, in
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
+  DrawEffects(world, camera, viewProjection);
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// ---------------------------------------------------------------- particles and trails
+
+void Renderer::AddParticles(const engine::ParticleSystem& system, const engine::Camera& camera) {
+  const engine::Vec3 right = camera.transform().right();
+  const engine::Vec3 up = camera.transform().up();
+  const engine::Vec3 eye = camera.transform().position();
+  struct Quad {
+    engine::Vec3 centre;
+    float half;
+    engine::Color color;
+    float distance;
+  };
+  std::vector<Quad> quads;
+  quads.reserve(system.particleCount());
+  for (const engine::ParticleSystem::Particle& particle : system.particles()) {
+    const engine::Color color = system.ColorOf(particle);
+    const float size = system.SizeOf(particle);
+    if (!(size > 0) || !(color.a > 0)) continue;
+    const engine::Vec3 centre = system.WorldPosition(particle);
+    quads.push_back({centre, size * 0.5f, color, glm::distance(eye, centre)});
+  }
+  if (quads.empty()) return;
+  // Blended quads cover each other, so the farthest go first; added light needs no order.
+  if (system.blend == engine::ParticleBlend::Alpha)
+    std::stable_sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) { return a.distance > b.distance; });
+  EffectBatch batch{system.texture.get(), system.texture, true, system.blend == engine::ParticleBlend::Additive,
+                    static_cast<uint32_t>(effectIndices_.size()), 0};
+  for (const Quad& q : quads) {
+    const auto base = static_cast<uint32_t>(effectVertices_.size());
+    const engine::Vec3 r = right * q.half, u = up * q.half;
+    const engine::Vec3 corners[4] = {q.centre - r - u, q.centre - r + u, q.centre + r + u, q.centre + r - u};
+    const float uvs[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (int i = 0; i < 4; ++i)
+      effectVertices_.push_back({{corners[i].x, corners[i].y, corners[i].z},
+                                 {uvs[i][0], uvs[i][1]},
+                                 {engine::ToByte(q.color.r), engine::ToByte(q.color.g), engine::ToByte(q.color.b), engine::ToByte(q.color.a)}});
+    for (uint32_t index : {0u, 1u, 2u, 0u, 2u, 3u}) effectIndices_.push_back(base + index);
+  }
+  batch.indexCount = static_cast<uint32_t>(effectIndices_.size()) - batch.firstIndex;
+  effectBatches_.push_back(std::move(batch));
+  stats_.particles += static_cast<int>(quads.size());
+}
+
+void Renderer::AddTrail(const engine::TrailRenderer& trail, const engine::Camera& camera) {
+  const std::vector<engine::TrailRenderer::Point> ribbon = trail.Ribbon();
+  if (ribbon.size() < 2) return;
+  const double now = trail.world().time().time;
+  const engine::Vec3 eye = camera.transform().position();
+  const engine::Vec3 forward = camera.transform().forward();
+  const engine::Vec3 cameraRight = camera.transform().right();
+  float total = 0;
+  for (size_t i = 1; i < ribbon.size(); ++i) total += glm::distance(ribbon[i - 1].position, ribbon[i].position);
+  if (!(total > 0)) return;
+  EffectBatch batch{trail.texture.get(), trail.texture, false, trail.blend == engine::ParticleBlend::Additive,
+                    static_cast<uint32_t>(effectIndices_.size()), 0};
+  const auto first = static_cast<uint32_t>(effectVertices_.size());
+  float fromHead = total;  // ribbon runs oldest first; u is 0 at the head
+  for (size_t i = 0; i < ribbon.size(); ++i) {
+    const engine::Vec3 p = ribbon[i].position;
+    const engine::Vec3 along = ribbon[std::min(i + 1, ribbon.size() - 1)].position - ribbon[i > 0 ? i - 1 : 0].position;
+    // Face the eye: across the ribbon is perpendicular to its run and to the line of sight.
+    const engine::Vec3 sight = camera.orthographic ? forward : p - eye;
+    engine::Vec3 side = glm::cross(along, sight);
+    const float sideLength = glm::length(side);
+    side = sideLength > 1e-6f ? side / sideLength : cameraRight;
+    const double age = now - ribbon[i].time;
+    const engine::Vec3 half = side * (trail.WidthAt(age) * 0.5f);
+    const engine::Color c = trail.ColorAt(age);
+    const uint8_t rgba[4] = {engine::ToByte(c.r), engine::ToByte(c.g), engine::ToByte(c.b), engine::ToByte(c.a)};
+    const float u = fromHead / total;
+    const engine::Vec3 a = p - half, b = p + half;
+    effectVertices_.push_back({{a.x, a.y, a.z}, {u, 0}, {rgba[0], rgba[1], rgba[2], rgba[3]}});
+    effectVertices_.push_back({{b.x, b.y, b.z}, {u, 1}, {rgba[0], rgba[1], rgba[2], rgba[3]}});
+    if (i + 1 < ribbon.size()) fromHead -= glm::distance(p, ribbon[i + 1].position);
+  }
+  for (uint32_t i = 0; i + 1 < ribbon.size(); ++i) {
+    const uint32_t v = first + i * 2;
+    for (uint32_t index : {v, v + 1, v + 3, v, v + 3, v + 2}) effectIndices_.push_back(index);
+  }
+  batch.indexCount = static_cast<uint32_t>(effectIndices_.size()) - batch.firstIndex;
+  effectBatches_.push_back(std::move(batch));
+}
+
+void Renderer::DrawEffects(engine::World& world, const engine::Camera& camera, const engine::Mat4& viewProjection) {
+  struct Effect {
+    const engine::ParticleSystem* system;
+    const engine::TrailRenderer* trail;
+    float distance;
+  };
+  const engine::Vec3 eye = camera.transform().position();
+  std::vector<Effect> effects;
+  auto sees = [&](const engine::Component& c) { return (camera.cullingMask & (1u << static_cast<uint32_t>(c.gameObject().layer()))) != 0; };
+  for (const engine::ParticleSystem* system : particleSystems_)
+    if (sees(*system)) effects.push_back({system, nullptr, glm::distance(eye, system->transform().position())});
+  for (const engine::TrailRenderer* trail : trails_)
+    if (sees(*trail)) effects.push_back({nullptr, trail, glm::distance(eye, trail->transform().position())});
+  if (effects.empty()) return;
+  std::stable_sort(effects.begin(), effects.end(), [](const Effect& a, const Effect& b) { return a.distance > b.distance; });
+  effectVertices_.clear();
+  effectIndices_.clear();
+  effectBatches_.clear();
+  for (const Effect& e : effects) {
+    if (e.system)
+      AddParticles(*e.system, camera);
+    else
+      AddTrail(*e.trail, camera);
+  }
+  if (effectIndices_.empty()) return;
+
+  const engine::RenderSettings& settings = world.service<engine::RenderSettings>();
+  const EffectProgram& p = effectProgram_;
+  glUseProgram(p.id);
+  glUniform1i(p.texture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+  Set(p.cameraPos, eye);
+  Set(p.fog, engine::Vec3(settings.fogStartDistance, settings.fogEndDistance, settings.fog ? 1.0f : 0.0f));
+  Set(p.fogColor, engine::Vec3(settings.fogColor.r, settings.fogColor.g, settings.fogColor.b));
+  glBindVertexArray(effectVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+  const size_t vertexBytes = effectVertices_.size() * sizeof(EffectVertex);
+  const size_t indexBytes = effectIndices_.size() * sizeof(uint32_t);
+  if (vertexBytes > effectVboBytes_) {
+    effectVboBytes_ = std::max(vertexBytes, effectVboBytes_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(effectVboBytes_), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), effectVertices_.data());
+  if (indexBytes > effectIboBytes_) {
+    effectIboBytes_ = std::max(indexBytes, effectIboBytes_ * 2);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(effectIboBytes_), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), effectIndices_.data());
+
+  // Seen from both sides, tested against the scene's depth but never hiding each other.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  const engine::TextureBase* target = camera.targetTexture.get();
+  for (const EffectBatch& batch : effectBatches_) {
+    if (batch.indexCount == 0 || (target && batch.texture == target)) continue;
+    if (batch.additive)
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUniform1f(p.additive, batch.additive ? 1.0f : 0.0f);
+    const GLuint texture = batch.texture ? Texture(batch.texture, batch.owner) : batch.particles ? dot_ : white_;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(batch.firstIndex) * sizeof(uint32_t)));
+    ++stats_.effectDraws;
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glBindVertexArray(0);
 }
 
 void Renderer::DrawInterface(const engine::World& world, int width, int height) {

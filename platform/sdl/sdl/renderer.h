@@ -1,7 +1,7 @@
 #pragma once
 // The OpenGL ES 3.0 renderer: every frame it draws the world's cameras in depth order (meshes with
-// their materials, one directional light, ambient light and linear fog), then the interface
-// canvases on top. GPU copies of meshes and textures are kept and refreshed when their version
+// their materials, one directional light, ambient light and linear fog; then particles and trails
+// as camera-facing quads over them), then the interface canvases on top. GPU copies of meshes and textures are kept and refreshed when their version
 // changes; copies of things nobody holds any more are freed after the frame.
 #include <cstdint>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/particles.h"
 #include "engine/render.h"
 #include "engine/world.h"
 #include "sdl/font.h"
@@ -28,6 +29,8 @@ struct RenderStats {
   int meshDraws = 0;       // mesh draw calls, over every camera
   int uiDraws = 0;         // interface draw calls (batches)
   int uiTriangles = 0;
+  int effectDraws = 0;     // particle-system and trail draw calls, over every camera
+  int particles = 0;       // particle quads drawn, over every camera
   int meshUploads = 0;     // meshes (re)uploaded this frame
   int textureUploads = 0;  // textures (re)uploaded or render targets (re)allocated this frame
 };
@@ -79,7 +82,24 @@ class Renderer {
   struct MeshProgram {
     GLuint id = 0;
     GLint mvp, model, normal, color, texture, lit, vertexColors, metallic, lightDir, lightColor, ambient, cameraPos, fog,
-        fogColor;
+        fogColor, alphaCutoff;
+  };
+  struct EffectProgram {
+    GLuint id = 0;
+    GLint viewProjection, texture, cameraPos, fog, fogColor, additive;
+  };
+  struct EffectVertex {
+    float position[3];
+    float uv[2];
+    uint8_t color[4];
+  };
+  /// One particle system's or trail's quads, drawn with one call.
+  struct EffectBatch {
+    const engine::TextureBase* texture;  // null: the built-in dot (particles) or plain white (trails)
+    std::shared_ptr<const void> owner;
+    bool particles;
+    bool additive;
+    uint32_t firstIndex, indexCount;
   };
   struct UiProgram {
     GLuint id = 0;
@@ -93,6 +113,10 @@ class Renderer {
   void ApplySampling(GpuTexture& gpu, const engine::TextureBase& texture);
   void Gather(engine::World& world);
   void DrawCamera(engine::World& world, const engine::Camera& camera, int screenWidth, int screenHeight);
+  /// Particles and trails the camera sees, far to near, over what is drawn (depth tested, not written).
+  void DrawEffects(engine::World& world, const engine::Camera& camera, const engine::Mat4& viewProjection);
+  void AddParticles(const engine::ParticleSystem& system, const engine::Camera& camera);
+  void AddTrail(const engine::TrailRenderer& trail, const engine::Camera& camera);
   void DrawInterface(const engine::World& world, int width, int height);
   void CollectGarbage();
   static void Release(GpuMesh& mesh);
@@ -103,6 +127,15 @@ class Renderer {
   const FontAtlas& font_;
   MeshProgram meshProgram_;
   UiProgram uiProgram_;
+  EffectProgram effectProgram_;
+  GLuint dot_ = 0;       // soft round dot, for particle systems without a texture
+  GLuint effectVao_ = 0, effectVbo_ = 0, effectIbo_ = 0;
+  size_t effectVboBytes_ = 0, effectIboBytes_ = 0;
+  std::vector<const engine::ParticleSystem*> particleSystems_;
+  std::vector<const engine::TrailRenderer*> trails_;
+  std::vector<EffectVertex> effectVertices_;
+  std::vector<uint32_t> effectIndices_;
+  std::vector<EffectBatch> effectBatches_;
   GLuint white_ = 0;     // 1 x 1 white, for materials without a texture
   GLuint atlas_ = 0;     // the glyph atlas
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;

@@ -16,6 +16,11 @@
 #include "engine/math.h"
 #include "engine/ui/rect_transform.h"
 
+namespace engine {
+class GameObject;
+class World;
+}  // namespace engine
+
 namespace engine::ui {
 
 class Graphic;
@@ -88,7 +93,42 @@ bool GroupsBlockRaycasts(const GameObject& object);
 /// The nearest Canvas on the object or above it (disabled ones included), or nullptr.
 Canvas* CanvasOf(const GameObject& object);
 /// Every active, enabled graphic of every active, enabled canvas, back to front (draw order).
+/// Walks the whole world; the event system keeps a per-frame copy for pointer tests.
 std::vector<Graphic*> GraphicsInDrawOrder(const World& world);
+
+// Rectangle frames exactly as RectTransform computes them, for keeping screen geometry between
+// queries.
+/// A rectangle in its own units and the map from those units to screen pixels.
+struct RectFrame {
+  Mat3 toScreen{1.0f};
+  Rect rect;
+};
+/// The root canvas the object holds, or null (no canvas, or a nested one).
+const Canvas* RootCanvasOn(const GameObject& object);
+/// The frame a root canvas gives everything under it.
+RectFrame RootCanvasFrame(const Canvas& root);
+/// The object whose frame the object is laid out in: the nearest ancestor holding a root canvas or
+/// a RectTransform; null when there is none (the screen is the frame).
+const GameObject* FrameParentOf(const GameObject& object);
+/// rt's frame placed in its parent's frame (rt's object must hold no root canvas).
+RectFrame PlaceInFrame(const RectTransform& rt, const RectFrame& parent);
+/// Axis-aligned screen bounds of a frame's rectangle.
+Rect ScreenBounds(const RectFrame& frame);
+
+/// The draw order with the canvases each graphic draws under, for keeping a copy of it.
+struct DrawOrderCanvas {
+  Canvas* canvas = nullptr;
+  int parent = -1;  // index of the canvas it is nested in; -1 for a root canvas (parents come first)
+};
+struct DrawOrderEntry {
+  Graphic* graphic = nullptr;
+  int canvas = 0;  // index of the innermost canvas above it
+};
+/// Fills canvases and entries (back to front). With includeHidden, inactive and disabled graphics
+/// and canvases are kept too, in the places they take when shown: the shown ones then come in
+/// exactly GraphicsInDrawOrder's order, for as long as no canvas's sorting and no parenting changes.
+void CollectDrawOrder(const World& world, bool includeHidden, std::vector<DrawOrderCanvas>& canvases,
+                      std::vector<DrawOrderEntry>& entries);
 /// Screen-pixel rectangle a graphic is clipped to: the intersection of the viewports of every
 /// scroll view it is scrolled inside. Empty when nothing clips it.
 std::optional<Rect> ClipRect(const GameObject& object);

@@ -21,6 +21,15 @@
 //    click target. Released elsewhere, there is no click.
 // Handlers are components implementing the interfaces below; every active, enabled handler
 // component on the target object gets the call. Widgets check their own interactability.
+//
+// Pointer tests walk a draw order cached by the event system, since the aiming frame asks
+// IsPointerOverUI every frame. The cache holds checked handles to every graphic under every root
+// canvas, shown or not, and is rebuilt on the first query of each frame phase (during a frame, and
+// again after it, once its destroys and scene swap are done) and whenever the world's object count
+// changes. Within a phase, a query sees at once what was shown, hidden, enabled, disabled or
+// destroyed and any canvas sorting change. Reparenting, reordering siblings or adding a graphic to
+// an existing object is seen from the next phase, or at once after InvalidateDrawOrder().
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -28,6 +37,7 @@
 #include "engine/game_object.h"
 #include "engine/math.h"
 #include "engine/ref.h"
+#include "engine/ui/canvas.h"
 
 namespace engine {
 class World;
@@ -36,6 +46,7 @@ class World;
 namespace engine::ui {
 
 class Graphic;
+class RectTransform;
 
 struct PointerEventData {
   Vec2 position{0};       // screen pixels, now
@@ -77,10 +88,18 @@ class EventSystem {
   static EventSystem& Of(World& world);
 
   /// Whether the primary pointer is over a raycast-target graphic that RaycastAll would report.
+  /// Stops at the first (top-most) hit.
   bool IsPointerOverUI() const;
   /// Graphics under the screen point, top-most first: raycast targets of active, enabled canvases
   /// whose raycaster is enabled, not under a group that lets rays through, inside their clip rect.
   std::vector<Graphic*> RaycastAll(Vec2 screenPoint) const;
+  /// The graphics pointer tests walk, back to front, as of now: the same list and order as
+  /// GraphicsInDrawOrder (the renderer's), within the cache rules above.
+  std::vector<Graphic*> DrawOrder() const;
+  /// Makes the next query rebuild the cached draw order.
+  void InvalidateDrawOrder() { cacheValid_ = false; }
+  /// How many times the cached draw order has been built (for tests and benchmarks).
+  uint64_t drawOrderBuilds() const { return cacheBuilds_; }
   /// Dispatches this frame's pointer; later calls in the same frame do nothing.
   void Process();
 
@@ -95,6 +114,50 @@ class EventSystem {
   void EndPress(Vec2 position);
   PointerEventData Data(Vec2 position) const;
   GameObject* TopHit(Vec2 position) const;
+
+  // the cached draw order
+  struct CachedCanvas {
+    Ref<Canvas> canvas;
+    int parent = -1;  // the canvas node it is nested in; -1 for a root canvas
+    int sortingOrder = 0;
+    bool overrideSorting = false;
+  };
+  struct CachedGraphic {
+    Ref<Graphic> graphic;
+    int canvas = 0;  // the innermost canvas node above it
+    int frame = -1;  // its rectangle's node in cachedFrames_; -1: tested without the cache
+  };
+  /// A rectangle's screen frame, kept with the values it was computed from and recomputed when
+  /// any of them (or its parent frame) changes, so pointer tests never read stale geometry.
+  struct CachedFrame {
+    Ref<RectTransform> rect;  // null for a root canvas's node
+    Ref<Canvas> canvas;       // the root canvas, for its node
+    int parent = -1;          // the node of the frame it is placed in (before it in the list)
+    std::array<float, 16> inputs{};
+    bool known = false;    // computed at least once
+    bool valid = false;    // its objects live (else its graphics are tested without the cache)
+    bool changed = false;  // recomputed by the present query
+    RectFrame frame;
+    Rect bounds;  // screen pixels
+  };
+  /// Rebuilds the cache when its key is out of date or a canvas's sorting changed; then marks
+  /// which canvas nodes are open (shown) now.
+  void RefreshCache() const;
+  bool Shown(const CachedGraphic& entry) const;
+  void RefreshFrames() const;
+  /// Calls hit(graphic) for each graphic under the point, top-most first, until it returns false.
+  template <class F>
+  void ForEachHit(Vec2 screenPoint, F hit) const;
+
+  mutable std::vector<CachedCanvas> cachedCanvases_;
+  mutable std::vector<CachedGraphic> cachedOrder_;  // back to front
+  mutable std::vector<CachedFrame> cachedFrames_;   // parents before children
+  mutable std::vector<char> canvasOpen_;            // per canvas node, for the present query
+  mutable bool cacheValid_ = false;
+  mutable uint64_t cacheFrame_ = 0;
+  mutable bool cacheInFrame_ = false;
+  mutable size_t cacheObjects_ = 0;
+  mutable uint64_t cacheBuilds_ = 0;
 
   World* world_ = nullptr;  // the world owning this service
   std::optional<uint64_t> processedFrame_;
