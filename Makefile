@@ -8,7 +8,10 @@ PACKAGES   := build-essential cmake pkg-config libglm-dev libsqlite3-dev libgtes
               libbenchmark-dev libsdl2-dev libsdl2-mixer-dev libstb-dev fonts-dejavu-core \
               libegl-mesa0 libgl1-mesa-dri
 
-.PHONY: run test bench deps build clean
+.PHONY: run test bench deps build build-game clean
+
+# Quiet: no "Entering directory" lines from the generated makefiles.
+MAKEFLAGS += --no-print-directory
 
 deps:
 	@sh tools/install-deps.sh $(PACKAGES)
@@ -16,10 +19,14 @@ deps:
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
 
+# The game alone (what `make run` needs); `build` adds the test suites.
+build-game: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target targetshot
+
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: build-game
 	./$(BUILD)/targetshot $(ARGS)
 
 test: build
@@ -29,6 +36,8 @@ bench: deps
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DTS_BUILD_TESTS=OFF -DTS_BUILD_BENCH=ON
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@echo "== launch to first frame, paired against a bare window"
+	@bench/launch.sh $(BUILD)-bench/targetshot $(BUILD)-bench/launch_bare_window
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize

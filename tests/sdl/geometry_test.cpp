@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "engine/texture_cells.h"
 #include "sdl/font.h"
@@ -72,6 +73,17 @@ TEST_P(RadialFillTest, CoversTheSweptShareOnTheSideTheSweepGoes) {
 }
 
 using engine::ui::Image;
+
+// e.g. "Square_12_5PercentFromTopClockwise": readable in ctest's list.
+std::string RadialName(const ::testing::TestParamInfo<RadialCase>& info) {
+  static constexpr const char* kOrigins[] = {"Bottom", "Right", "Top", "Left"};
+  const RadialCase& c = info.param;
+  const int tenths = static_cast<int>(std::lround(c.amount * 1000));
+  std::string name = c.rect.width == c.rect.height ? "Square_" : "Wide_";
+  name += std::to_string(tenths / 10) + (tenths % 10 ? "_" + std::to_string(tenths % 10) : "") + "PercentFrom";
+  return name + kOrigins[c.origin] + (c.clockwise ? "Clockwise" : "CounterClockwise");
+}
+
 constexpr Rect kSquare{0, 0, 40, 40};
 constexpr Rect kWide{10, 20, 80, 20};
 INSTANTIATE_TEST_SUITE_P(
@@ -86,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RadialCase{kWide, 0.25f, Image::kRadialTop, true, 0.25f, {1, 1}},
                       RadialCase{kWide, 0.5f, Image::kRadialBottom, false, 0.5f, {1, 0}},
                       RadialCase{kWide, 0.75f, Image::kRadialRight, true, 0.75f, {-1, -1}},
-                      RadialCase{kWide, 1.5f, Image::kRadialRight, true, 1, {0, 0}}));
+                      RadialCase{kWide, 1.5f, Image::kRadialRight, true, 1, {0, 0}}),
+    RadialName);
 
 class TextLayoutTest : public ::testing::Test {
  protected:

@@ -144,7 +144,8 @@ TEST_P(BackgroundTest, FocusLossIsDeliveredAndHoldsTheWorldUnlessItMayRunInBackg
   EXPECT_EQ(world.time().frameCount, runInBackground ? 4u : 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(RunInBackground, BackgroundTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(RunInBackground, BackgroundTest, ::testing::Bool(),
+                         [](const auto& test) { return std::string(test.param ? "Runs" : "Held"); });
 
 TEST_F(SdlTest, ResizingTheWindowResizesTheScreenAndTheFrame) {
   SDL_SetWindowSize(platform->window(), 60, 120);

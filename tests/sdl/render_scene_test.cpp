@@ -68,7 +68,14 @@ TEST_P(ClearModeTest, SecondCameraInTheRightHalfClearsAsAsked) {
 INSTANTIATE_TEST_SUITE_P(Flags, ClearModeTest,
                          ::testing::Values(ClearCase{Camera::ClearFlags::Color, kBlack, kGreen},
                                            ClearCase{Camera::ClearFlags::DepthOnly, kBlue, kGreen},
-                                           ClearCase{Camera::ClearFlags::Nothing, kBlue, kRed}));
+                                           ClearCase{Camera::ClearFlags::Nothing, kBlue, kRed}),
+                         [](const auto& test) {
+                           switch (test.param.flags) {
+                             case Camera::ClearFlags::Color: return std::string("Color");
+                             case Camera::ClearFlags::DepthOnly: return std::string("DepthOnly");
+                             default: return std::string("Nothing");
+                           }
+                         });
 
 TEST_F(RenderSceneTest, CamerasDrawInDepthOrderNotCreationOrder) {
   Camera* late = OrthoCamera("CreatedFirstDrawnLast", kRed, ~0u, 5);
