@@ -6,6 +6,11 @@
 #include <string>
 
 #include "app/save_manager.h"
+#include "art/meshes.h"
+#include "art/rifles.h"
+#include "art/scenery.h"
+#include "art/sights.h"
+#include "art/target_art.h"
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/math.h"
@@ -26,44 +31,10 @@ using engine::Vec2;
 using engine::Vec3;
 
 std::shared_ptr<engine::Mesh> Quad(Vec2 size, Vec3 right, Vec3 up, Vec2 uvScale) {
-  const Vec3 r = right * (size.x * 0.5f), u = up * (size.y * 0.5f);
-  auto mesh = std::make_shared<engine::Mesh>();
-  mesh->name = "Quad";
-  mesh->SetPositions({-r - u, -r + u, r + u, r - u});
-  mesh->SetUV({{0, 0}, {0, uvScale.y}, {uvScale.x, uvScale.y}, {uvScale.x, 0}});
-  mesh->SetTriangles({0, 1, 2, 0, 2, 3});
-  mesh->RecalculateNormals();
-  return mesh;
+  return art::QuadMesh(size, right, up, uvScale);
 }
 
-std::shared_ptr<engine::Mesh> Box(Vec3 size, Color color) {
-  const Vec3 h = size * 0.5f;
-  // Each face as (outward normal, right, up) with cross(up, right) == normal.
-  const Vec3 faces[6][3] = {{{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-                            {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-                            {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}};
-  std::vector<Vec3> positions, normals;
-  std::vector<Vec2> uv;
-  std::vector<uint32_t> triangles;
-  for (const auto& f : faces) {
-    const Vec3 n = f[0] * h, r = f[1] * h, u = f[2] * h;
-    const auto base = static_cast<uint32_t>(positions.size());
-    for (Vec3 p : {n - r - u, n - r + u, n + r + u, n + r - u}) {
-      positions.push_back(p);
-      normals.push_back(f[0]);
-    }
-    uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
-    triangles.insert(triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-  }
-  auto mesh = std::make_shared<engine::Mesh>();
-  mesh->name = "Box";
-  mesh->SetColors(std::vector<Color>(positions.size(), color));
-  mesh->SetPositions(std::move(positions));
-  mesh->SetNormals(std::move(normals));
-  mesh->SetUV(std::move(uv));
-  mesh->SetTriangles(std::move(triangles));
-  return mesh;
-}
+std::shared_ptr<engine::Mesh> Box(Vec3 size, Color color) { return art::BoxMesh(size, color); }
 
 std::shared_ptr<engine::Mesh> RingDisc(float radius, const std::vector<Color>& ringColors, int segments) {
   const int rings = static_cast<int>(ringColors.size());
@@ -117,9 +88,12 @@ using engine::Vec3;
 namespace ui = engine::ui;
 
 constexpr Color kHorizon{0.78f, 0.86f, 0.94f, 1};
-constexpr Color kZenith{0.22f, 0.42f, 0.78f, 1};
-const std::vector<Color> kTargetRings = {{1.0f, 0.84f, 0.1f, 1}, {0.85f, 0.1f, 0.1f, 1}, {0.95f, 0.95f, 0.95f, 1},
-                                         {0.85f, 0.1f, 0.1f, 1}, {0.95f, 0.95f, 0.95f, 1}};
+// The classic five-ring face, centre first.
+const std::vector<Color> kTargetRings = [] {
+  std::vector<Color> colors;
+  for (const content::art::RingStyle& ring : content::art::ClassicRingStyles(5)) colors.push_back(ring.color);
+  return colors;
+}();
 
 /// Turns its object about y at a fixed rate (degrees per second of game time).
 class Spinner : public engine::Component {
@@ -227,22 +201,12 @@ class HudAnimator : public engine::Component {
 
 GameObject* MeshObject(engine::World& w, const std::string& name, std::shared_ptr<engine::Mesh> mesh,
                        std::shared_ptr<engine::Material> material, Vec3 position, engine::Transform* parent = nullptr) {
-  GameObject* go = w.CreateObject(name, parent);
-  go->transform().SetLocalPosition(position);
-  go->AddComponent<engine::MeshFilter>()->sharedMesh = std::move(mesh);
-  go->AddComponent<engine::MeshRenderer>()->sharedMaterial = std::move(material);
-  return go;
+  return art::MeshObject(w, name, std::move(mesh), std::move(material), position, parent);
 }
 
 std::shared_ptr<engine::Material> MakeMaterial(const std::string& name, Color color, engine::Material::Shading shading,
                                                std::shared_ptr<engine::TextureBase> texture = nullptr, bool vertexColors = false) {
-  auto m = std::make_shared<engine::Material>();
-  m->name = name;
-  m->color = color;
-  m->shading = shading;
-  m->mainTexture = std::move(texture);
-  m->vertexColors = vertexColors;
-  return m;
+  return art::MakeMaterial(name, color, shading, std::move(texture), vertexColors);
 }
 
 ui::Text* AddLabel(engine::World& w, engine::Transform& parent, const std::string& name, const std::string& text, int size,
@@ -271,31 +235,8 @@ ui::Image* AddImage(engine::World& w, engine::Transform& parent, const std::stri
 
 void BuildWorld(engine::World& w, DemoShooter& shooter) {
   using Shading = engine::Material::Shading;
-  engine::RenderSettings& settings = w.service<engine::RenderSettings>();
-  settings.ambientLight = {0.38f, 0.40f, 0.46f, 1};
-  settings.fog = true;
-  settings.fogColor = kHorizon;
-  settings.fogStartDistance = 15;
-  settings.fogEndDistance = 90;
-
-  GameObject* sun = w.CreateObject("Sun");
-  sun->transform().SetLocalEulerAngles({50, -30, 0});
-  sun->AddComponent<engine::Light>()->color = {1, 0.96f, 0.88f, 1};
-
-  // Sky: its own camera draws a gradient first; the world camera then clears depth only.
-  GameObject* skyCamera = w.CreateObject("SkyCamera");
-  skyCamera->transform().SetLocalPosition({0, 1000, 0});
-  auto* sky = skyCamera->AddComponent<engine::Camera>();
-  sky->orthographic = true;
-  sky->orthographicSize = 5;
-  sky->depth = -1;
-  sky->cullingMask = 1u << kSkyLayer;
-  sky->backgroundColor = kHorizon;
-  GameObject* skyQuad = MeshObject(w, "Sky", meshes::Quad({60, 10}),
-                                   MakeMaterial("Sky", Color::White(), Shading::Unlit,
-                                                engine::textures::VerticalGradient(4, 256, kHorizon, kZenith)),
-                                   {0, 0, 5}, &skyCamera->transform());
-  skyQuad->SetLayer(kSkyLayer);
+  // The meadow range: sky dome, ground, hills, trees, fence and berm, its sun and fog.
+  art::BuildScenery(w, *w.CreateObject("Scenery"), 0);
 
   GameObject* eye = w.CreateObject("MainCamera");
   eye->transform().SetLocalPosition({0, 1.6f, 0});
@@ -303,43 +244,30 @@ void BuildWorld(engine::World& w, DemoShooter& shooter) {
   auto* main = eye->AddComponent<engine::Camera>();
   main->isMain = true;
   main->fieldOfView = 50;
-  main->clearFlags = engine::Camera::ClearFlags::DepthOnly;
+  main->backgroundColor = kHorizon;
   main->cullingMask = ~((1u << engine::layers::kWeapon) | (1u << kSkyLayer));
 
-  // Ground: a repeating checker, point-sampled.
-  auto checker = std::make_shared<engine::Texture>(2, 2, Color{0.36f, 0.62f, 0.30f, 1});
-  checker->SetPixel(0, 0, {0.30f, 0.55f, 0.26f, 1});
-  checker->SetPixel(1, 1, {0.30f, 0.55f, 0.26f, 1});
-  checker->filterMode = engine::FilterMode::Point;
-  checker->wrapMode = engine::WrapMode::Repeat;
-  MeshObject(w, "Ground", meshes::Quad({400, 400}, {1, 0, 0}, {0, 0, 1}, {100, 100}),
-             MakeMaterial("Ground", Color::White(), Shading::Lit, checker), {0, 0, 150});
-
-  // The target: a ring disc on a stand, with a collider to shoot at.
-  auto steel = MakeMaterial("Steel", {0.55f, 0.57f, 0.6f, 1}, Shading::Lit);
-  steel->SetFloat("_Metallic", 0.7f);
-  GameObject* stand = MeshObject(w, "Stand", meshes::Box({0.12f, 1.6f, 0.12f}), steel, {0, 0.8f, 20});
-  MeshObject(w, "StandFoot", meshes::Box({1.0f, 0.08f, 0.6f}), steel, {0, -0.76f, 0}, &stand->transform());
+  // The target: a ring disc on a metal stand, with a collider to shoot at.
+  GameObject* stand = w.CreateObject("Stand");
+  stand->transform().SetLocalPosition({0, 0, 20});
+  const art::StandParts standParts = art::BuildTargetStand(w, *stand, art::StandStyle::Metal, 0.9f);
   auto discMesh = meshes::RingDisc(0.9f, kTargetRings);
   GameObject* disc = MeshObject(w, "Disc", discMesh, MakeMaterial("Target", Color::White(), Shading::Lit, nullptr, true),
-                                {0, 1.75f, 19.9f});
+                                Vec3(0), &standParts.mount->transform());
   auto* collider = disc->AddComponent<engine::BoxCollider>();
   collider->size = {1.8f, 1.8f, 0.05f};
   shooter.disc = discMesh;
-
-  // Posts marching into the fog.
-  auto wood = MakeMaterial("Wood", {0.55f, 0.38f, 0.22f, 1}, Shading::Lit);
-  auto postMesh = meshes::Box({0.3f, 2.4f, 0.3f});
-  for (int i = 0; i < 12; ++i) {
-    const float z = 14.0f + static_cast<float>(i) * 9.0f;
-    MeshObject(w, "Post", postMesh, wood, {i % 2 ? 4.0f : -4.0f, 1.2f, z});
-  }
+  // A few holes already in the board.
+  auto holeMesh = art::HoleDecalMesh(0.07f);
+  auto holeMaterial = art::HoleDecalMaterial();
+  for (Vec3 at : {Vec3(0.35f, 0.2f, -0.002f), Vec3(-0.5f, -0.42f, -0.002f), Vec3(0.08f, -0.66f, -0.002f)})
+    MeshObject(w, "Hole", holeMesh, holeMaterial, at, &disc->transform());
 
   // A spotter camera draws the target into a texture shown on a monitor beside the range.
   auto spotterView = std::make_shared<engine::RenderTexture>(256, 256);
   GameObject* spotter = w.CreateObject("SpotterCamera");
   spotter->transform().SetLocalPosition({3.5f, 2.2f, 15.5f});
-  spotter->transform().LookAt({0, 1.6f, 20});
+  spotter->transform().LookAt({0, 1.3f, 20});
   auto* spotterCamera = spotter->AddComponent<engine::Camera>();
   spotterCamera->depth = -2;
   spotterCamera->fieldOfView = 30;
@@ -352,7 +280,8 @@ void BuildWorld(engine::World& w, DemoShooter& shooter) {
   MeshObject(w, "MonitorFrame", meshes::Box({1.45f, 1.45f, 0.05f}, {0.1f, 0.1f, 0.12f, 1}),
              MakeMaterial("Frame", Color::White(), Shading::Lit, nullptr, true), {0, 0, 0.04f}, &monitor->transform());
 
-  // The weapon lives on layer 8 and only the weapon camera, riding on the main camera, draws it.
+  // The weapon lives on layer 8 and only the weapon camera, riding on the main camera, draws it:
+  // a hunting rifle with a tube sight whose lens shows the spotter's view.
   GameObject* weaponEye = w.CreateObject("WeaponCamera", &eye->transform());
   auto* weaponCamera = weaponEye->AddComponent<engine::Camera>();
   weaponCamera->depth = 1;
@@ -360,16 +289,13 @@ void BuildWorld(engine::World& w, DemoShooter& shooter) {
   weaponCamera->nearClipPlane = 0.05f;
   weaponCamera->clearFlags = engine::Camera::ClearFlags::DepthOnly;
   weaponCamera->cullingMask = 1u << engine::layers::kWeapon;
-  auto gunmetal = MakeMaterial("Gunmetal", {0.42f, 0.45f, 0.5f, 1}, Shading::Lit);
-  gunmetal->SetFloat("_Metallic", 0.9f);
-  GameObject* weapon = MeshObject(w, "Weapon", meshes::Box({0.045f, 0.06f, 0.3f}), gunmetal, {0.13f, -0.13f, 0.5f},
-                                  &weaponEye->transform());
+  GameObject* weapon = w.CreateObject("Weapon", &weaponEye->transform());
+  weapon->transform().SetLocalPosition({0.1f, -0.12f, 0.5f});
   weapon->transform().SetLocalEulerAngles({0, -4, 0});
-  MeshObject(w, "Barrel", meshes::Box({0.018f, 0.018f, 0.3f}), gunmetal, {0, 0.012f, 0.28f}, &weapon->transform());
-  MeshObject(w, "Scope", meshes::Box({0.03f, 0.03f, 0.14f}, {0.15f, 0.15f, 0.17f, 1}),
-             MakeMaterial("ScopeBody", Color::White(), Shading::Lit, nullptr, true), {0, 0.05f, 0.02f}, &weapon->transform());
-  MeshObject(w, "Stock", meshes::Box({0.04f, 0.075f, 0.16f}, {0.5f, 0.3f, 0.16f, 1}),
-             MakeMaterial("Stock", Color::White(), Shading::Lit, nullptr, true), {0, -0.02f, -0.2f}, &weapon->transform());
+  const art::RifleParts rifle = art::BuildRifle(w, *weapon, 0);
+  GameObject* sight = w.CreateObject("Sight", &rifle.redDotMount->transform());
+  const art::SightParts sightParts = art::BuildSight(w, *sight, 0);
+  sightParts.lens->sharedMaterial->mainTexture = spotterView;
   weapon->SetLayerRecursively(engine::layers::kWeapon);
   shooter.weapon = weapon;
 }
