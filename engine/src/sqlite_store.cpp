@@ -1,8 +1,10 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -320,9 +322,37 @@ SqliteOpening Failed(const Connection& c) {
 
 bool IsReadOnlyCode(int code) { return (code & 0xff) == SQLITE_READONLY; }
 
+// A shared lock on the file's folder for as long as a file there is being judged. A damaged file is
+// only moved aside under the exclusive lock (OpenSqliteFileRecovering), so the path keeps naming one
+// file through all the steps of an opening: the existence check, the write check, the read-only look
+// and the writer all see the same file, and a connection to a damaged file is closed before it is
+// moved (closing it later could checkpoint into the moved file and delete the fresh file's -wal by
+// name). The folder is locked, not the file, because closing a second descriptor of the database
+// file would drop this process's SQLite locks on it. Where the folder cannot be opened or locked (no
+// free descriptors, no read permission) the opening goes ahead unlocked rather than fail: a mover of
+// the same user cannot lock it either, and a healthy file opens the same way with or without it.
+class FolderShareLock {
+ public:
+  explicit FolderShareLock(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd_ >= 0 && flock(fd_, LOCK_SH) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderShareLock() {
+    if (fd_ >= 0) close(fd_);  // drops the lock
+  }
+  FolderShareLock(const FolderShareLock&) = delete;
+  FolderShareLock& operator=(const FolderShareLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
 SqliteOpening OpenSqliteFile(const std::filesystem::path& path, const SqliteLayout& layout) {
+  const FolderShareLock judging(path);
   std::error_code ec;
   const bool exists = std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
   if (!exists) {

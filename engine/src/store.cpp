@@ -178,24 +178,24 @@ Identity IdentityOf(const fs::path& path) {
 enum class Move { Moved, Gone, Failed };
 
 // Renames the damaged file and what belongs to it, unless the path no longer holds the file that was
-// judged (another process moved it first). The lock on the judged file makes two movers take turns, so
-// the second one sees the change instead of moving the first one's fresh file.
+// judged (another process moved it first). The exclusive lock on the folder makes two movers take
+// turns, so the second one sees the change instead of moving the first one's fresh file, and it waits
+// for every opening in progress there (OpenSqliteFile holds the shared lock): nobody is between two
+// steps of judging the path, or holds a connection to the damaged file, while it changes.
 Move MoveAside(const fs::path& path, const Identity& judged, fs::path* aside, std::string* why) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return Move::Gone;
-    *why = "cannot open " + path.string() + " to move it aside: " + std::strerror(errno);
+    *why = "cannot open its folder " + folder.string() + " to move it aside: " + std::strerror(errno);
     return Move::Failed;
   }
   struct Closer {
     int fd;
     ~Closer() { close(fd); }  // also drops the lock
   } closer{fd};
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || Identity{true, info.st_dev, info.st_ino} != judged) return Move::Gone;
   while (flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) {
-      *why = "cannot lock " + path.string() + " to move it aside: " + std::strerror(errno);
+      *why = "cannot lock its folder " + folder.string() + " to move it aside: " + std::strerror(errno);
       return Move::Failed;
     }
   }

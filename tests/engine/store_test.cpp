@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -294,6 +295,13 @@ bool ReadInt(int fd, int32_t* value) {
     got += static_cast<size_t>(n);
   }
   return true;
+}
+
+// For a forked child about to report a failure: its warnings and errors, which the quiet log keeps
+// from the terminal, so the parent's failure message has a cause to go with it.
+void PrintLoggedTrouble(const std::string& who) {
+  for (const LogRecord& record : Log::Records())
+    if (record.level >= LogLevel::Warning) std::fprintf(stderr, "%s: %s\n", who.c_str(), record.text.c_str());
 }
 
 TEST_F(SqliteStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
@@ -798,6 +806,7 @@ TEST_F(SqliteStoreTest, ProcessesOpeningANewPathTogetherShareOneStore) {
         store->SetInt("p" + std::to_string(p), p + 1);
         if (store->GetInt("p" + std::to_string(p)) != p + 1) bits |= 2;
         if (Log::Count(LogLevel::Error, "") + Log::Count(LogLevel::Warning, "") != 0) bits |= 4;
+        if (bits) PrintLoggedTrouble("trial " + std::to_string(trial) + " p" + std::to_string(p));
         _exit(bits);
       }
       pids.push_back(pid);
@@ -849,9 +858,12 @@ TEST_F(SqliteStoreTest, ProcessesFindingOneDamagedFileMoveItOnce) {
         while (read(gate[0], &c, 1) < 0 && errno == EINTR) {
         }
         auto store = OpenStore(path);
-        if (!dynamic_cast<SqliteStore*>(store.get())) _exit(1);
+        const bool in_file = dynamic_cast<SqliteStore*>(store.get()) != nullptr;
         store->SetInt("p" + std::to_string(p), p + 1);
-        _exit(0);
+        // A read-only store or a failed write keeps the value from the file as surely as memory does.
+        const bool saved = in_file && store->GetInt("p" + std::to_string(p)) == p + 1;
+        if (!saved) PrintLoggedTrouble("trial " + std::to_string(trial) + " p" + std::to_string(p));
+        _exit(!in_file ? 1 : !saved ? 2 : 0);
       }
       pids.push_back(pid);
     }
@@ -860,7 +872,9 @@ TEST_F(SqliteStoreTest, ProcessesFindingOneDamagedFileMoveItOnce) {
     for (pid_t pid : pids) {
       Child child(pid);
       const int status = child.Wait();
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failures += " trial " + std::to_string(trial) + " memory";
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        failures += " trial " + std::to_string(trial) +
+                    (WIFEXITED(status) && WEXITSTATUS(status) == 2 ? " unsaved" : " memory");
     }
     if (AsideFiles(folder).size() != 1u)
       failures += " trial " + std::to_string(trial) + ": " + std::to_string(AsideFiles(folder).size()) + " moved";

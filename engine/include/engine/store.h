@@ -131,7 +131,9 @@ struct SqliteOpening {
 /// Opens path and checks it without moving anything: the whole file passes integrity_check and has
 /// exactly the layout's tables and marks, or it is empty and gets them. The check and the building of
 /// a new file happen under the file's write lock, so processes opening one path at once all end on the
-/// same complete file; none ever sees a half-built one. Switches the file to write-ahead logging.
+/// same complete file; none ever sees a half-built one. Holds a shared lock on the file's folder
+/// throughout, so a damaged file is never moved aside (which takes the exclusive one) in the middle of
+/// an opening: every step looks at the same file. Switches the file to write-ahead logging.
 /// A file that cannot be written (or whose folder cannot be) is opened read-only.
 SqliteOpening OpenSqliteFile(const std::filesystem::path& path, const SqliteLayout& layout);
 
@@ -142,7 +144,8 @@ SqliteOpening OpenSqliteFile(const std::filesystem::path& path, const SqliteLayo
 ///  - a default location's folders are created; when that fails the result is Unavailable;
 ///  - a file proven damaged (Failure::Damaged) is logged as an error naming it and renamed, with its
 ///    -wal, -shm and -journal, to "<name>.corrupt-<UTC time>" (never deleted), and a fresh file is
-///    opened in its place. Two processes finding the same damage move it once: the second sees that
+///    opened in its place. The move happens under the exclusive lock on the folder, once no opening
+///    there is in progress. Two processes finding the same damage move it once: the second sees that
 ///    the path now holds another file and opens that one;
 ///  - every other failure leaves the file where it is; the result says why (Unavailable).
 /// A symbolic link inside its folder is followed: the file it names is checked and, if damaged, moved.
