@@ -23,7 +23,6 @@ constexpr Color kBlackPolymer{0.14f, 0.14f, 0.15f, 1};
 constexpr Color kOlive{0.30f, 0.34f, 0.22f, 1};
 constexpr Color kTan{0.64f, 0.54f, 0.39f, 1};
 constexpr Color kWalnut{0.50f, 0.29f, 0.14f, 1};
-constexpr Color kBeech{0.66f, 0.44f, 0.24f, 1};
 constexpr Color kBrass{0.80f, 0.64f, 0.30f, 1};
 constexpr Color kShell{0.86f, 0.88f, 0.90f, 1};
 constexpr Color kGraphite{0.20f, 0.22f, 0.25f, 1};
