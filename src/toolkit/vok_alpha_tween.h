@@ -1,7 +1,6 @@
 #pragma once
 // Fades its object: the alpha of its interface graphic, mesh renderer material and particle start
 // colour (colour kept), and the factor of its GUI_Alpha group.
-#include "engine/particles.h"
 #include "engine/ref.h"
 #include "toolkit/vok_tween.h"
 #include "toolkit/vok_tween_base.h"
@@ -20,5 +19,4 @@ class Vok_AlphaTween : public Vok_TweenBase {
 
  private:
   toolkit::ColorTargets _targets;
-  engine::Ref<engine::ParticleSystem> _particleSystem;
 };

@@ -2,7 +2,6 @@
 // Colours its object's interface graphic, mesh renderer material and particle start colour
 // between two colours.
 #include "engine/math.h"
-#include "engine/particles.h"
 #include "engine/ref.h"
 #include "toolkit/vok_tween.h"
 #include "toolkit/vok_tween_base.h"
@@ -21,5 +20,4 @@ class Vok_ColorTween : public Vok_TweenBase {
 
  private:
   toolkit::ColorTargets _targets;
-  engine::Ref<engine::ParticleSystem> _particleSystem;
 };

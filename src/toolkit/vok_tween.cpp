@@ -25,16 +25,19 @@ void ColorTargets::Find(engine::GameObject& go) {
   graphic = go.GetComponent<engine::ui::Graphic>();
   meshRenderer = go.GetComponent<engine::MeshRenderer>();
   guiAlpha = go.GetComponent<GUI_Alpha>();
+  particles = go.GetComponent<engine::ParticleSystem>();
 }
 
 void ColorTargets::WriteColor(engine::Color color) const {
   if (engine::ui::Graphic* g = graphic.get()) g->color = color;
   if (engine::MeshRenderer* r = meshRenderer.get(); r && r->sharedMaterial) r->material().color = color;
+  if (engine::ParticleSystem* p = particles.get()) p->startColor = color;
 }
 
 void ColorTargets::WriteAlpha(float alpha) const {
   if (engine::ui::Graphic* g = graphic.get()) g->color.a = alpha;
   if (engine::MeshRenderer* r = meshRenderer.get(); r && r->sharedMaterial) r->material().color.a = alpha;
+  if (engine::ParticleSystem* p = particles.get()) p->startColor.a = alpha;
   if (GUI_Alpha* group = guiAlpha.get()) group->SetAlpha(alpha);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/math.h"
+#include "engine/particles.h"
 #include "engine/ref.h"
 #include "engine/render.h"
 #include "engine/ui/graphics.h"
@@ -18,12 +19,15 @@ struct ColorTargets {
   engine::Ref<engine::ui::Graphic> graphic;
   engine::Ref<engine::MeshRenderer> meshRenderer;
   engine::Ref<GUI_Alpha> guiAlpha;
+  engine::Ref<engine::ParticleSystem> particles;
 
-  /// Looks up the graphic, mesh renderer and GUI_Alpha on go.
+  /// Looks up the graphic, mesh renderer, particle system and GUI_Alpha on go.
   void Find(engine::GameObject& go);
-  /// Colour into the graphic and into the mesh renderer's own material (when it has one).
+  /// Colour into the graphic, the mesh renderer's own material (when it has one) and the particle
+  /// system's start colour (so it tints what is emitted from now on).
   void WriteColor(engine::Color color) const;
-  /// Alpha channel only (RGB kept) into the graphic and the material; the GUI_Alpha group's factor.
+  /// Alpha channel only (RGB kept) into the graphic, the material and the particles' start colour;
+  /// the GUI_Alpha group's factor.
   void WriteAlpha(float alpha) const;
 };
 

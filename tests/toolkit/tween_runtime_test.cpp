@@ -1,6 +1,8 @@
 // The tween runtime: normalised time, entry windows, play types, clocks and what each entry drives.
 #include <gtest/gtest.h>
 
+#include "engine/particles.h"
+
 #include <functional>
 #include <vector>
 
@@ -270,6 +272,8 @@ TEST(TweenRuntime, EachEntryTypeWritesItsProperty) {
   auto* renderer = go->AddComponent<engine::MeshRenderer>();
   renderer->sharedMaterial = std::make_shared<engine::Material>();
   auto* camera = go->AddComponent<engine::Camera>();
+  auto* particles = go->AddComponent<engine::ParticleSystem>();
+  particles->playOnAwake = false;
   auto* curve = go->AddComponent<Vok_BezierCurve>();
   curve->points = {Vec3(0), Vec3(1, 2, 0), Vec3(2, 0, 0)};
   auto* r = go->AddComponent<Vok_TweenRuntime>();
@@ -301,6 +305,7 @@ TEST(TweenRuntime, EachEntryTypeWritesItsProperty) {
   EXPECT_NEAR(image->color.r, 0.5f, kTol);
   EXPECT_NEAR(image->color.a, 0.5f, kTol);
   EXPECT_NEAR(renderer->sharedMaterial->color.g, 0.5f, kTol);
+  EXPECT_NEAR(particles->startColor.b, 0.5f, kTol) << "a runtime's colour entry tints the particles too";
   EXPECT_NEAR(camera->fieldOfView, 34.0f, kTol);
   EXPECT_NEAR(go->transform().localPosition().x, 1.0f, kTol);
   EXPECT_NEAR(go->transform().localPosition().y, 1.0f, kTol);
@@ -315,6 +320,8 @@ TEST(TweenRuntime, EachEntryTypeWritesItsProperty) {
   EXPECT_NEAR(image->color.r, 0.2f, kTol);
   EXPECT_NEAR(image->color.b, 0.6f, kTol);
   EXPECT_NEAR(renderer->sharedMaterial->color.a, 0.25f, kTol);
+  EXPECT_NEAR(particles->startColor.a, 0.25f, kTol);
+  EXPECT_NEAR(particles->startColor.b, 0.5f, kTol) << "alpha keeps the particles' colour";
 }
 
 TEST(TweenRuntime, AnEntryWhoseObjectIsGoneDoesNothing) {
