@@ -1,7 +1,8 @@
 // targetshot: the game in a window (SDL2 + OpenGL ES 3.0), or headless with --headless.
 //
 //   targetshot                          window: boot, main menu, the local tournament lobby
-//   targetshot --scene Demo             window on another registered scene (Demo: the renderer demo)
+//   targetshot --scene Demo             window on another registered scene (Demo: the renderer demo;
+//                                       Game: a match on the default range; Range: every target rig)
 //   targetshot --width 720 --height 1280 | --fullscreen
 //   targetshot --screenshot FILE --frames N   render N frames (fixed 1/60 s steps), write a PNG, exit
 //   targetshot --headless               no window: fixed-step run that prints what happened
@@ -9,6 +10,7 @@
 //   targetshot --store PATH             the saved-values file
 //   targetshot --language DE            store the interface language (EN, RU, DE, ES) and start
 //   targetshot --engine-seed N          seed the engine's generator (see below)
+//   targetshot --bot steady             a bot plays one match through the real renderer
 //   targetshot --tournament-seed N ...  local tournament service settings (see service_options.h)
 //
 // Every option is checked before anything opens (options.h): an unknown option, a missing or bad
@@ -17,8 +19,11 @@
 // The engine's generator gets a fresh seed per window launch, logged with the window line, so the
 // cosmetic randomness differs between starts; headless and screenshot runs keep the engine's fixed
 // default, so the same arguments give the same run; --engine-seed N fixes it for any run.
-// Without a display (no DISPLAY / WAYLAND_DISPLAY, or no window could be opened) it says so and
-// runs the scene offscreen for a few seconds, leaving a screenshot next to the executable.
+// Without a display (no DISPLAY / WAYLAND_DISPLAY) and with no video driver chosen, a plain start
+// shows what the game does instead: the steady bot plays one match offscreen through the real
+// renderer, prints each shot and the score, and leaves the finish window next to the executable.
+// Otherwise, when no window can be opened, it runs the scene offscreen for a few seconds and leaves
+// a screenshot there.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -34,6 +39,7 @@
 #include "options.h"
 #include "app/save_manager.h"
 #include "demo/demo_scene.h"
+#include "scenes/game_scene.h"
 #include "scenes/shell_scenes.h"
 #include "tournament/custom_data.h"
 #include "tournament_local/local_service.h"
@@ -42,6 +48,7 @@
 #include "engine/world.h"
 #include "headless/runner.h"
 #include "sdl/platform.h"
+#include "sim_window.h"
 
 namespace {
 
@@ -70,7 +77,7 @@ std::unique_ptr<tournament_local::LocalTournamentService> PrepareWorld(engine::W
   content::ShellOptions shell;
   // The progression record lives for the whole run; its elements are added by the screens that own them.
   shell.addToBoot = [](engine::World& w) { w.CreateObject("CustomData")->AddComponent<CustomData>(); };
-  content::RegisterShellScenes(world, shell);
+  content::RegisterAllScenes(world, shell);
   content::RegisterDemoScene(world);
   // Before any store is opened or created, so a mistyped scene leaves no files behind.
   if (!world.HasScene(o.scene)) {
@@ -199,8 +206,13 @@ int main(int argc, char** argv) {
   sdl::UseLocalShaderCache();
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   bool offscreen = driver && std::string_view(driver) == "offscreen";
-  if (!sdl::DisplayAvailable()) {
-    std::printf("No display here (DISPLAY and WAYLAND_DISPLAY are unset): running the game offscreen for a few seconds.\n");
+  const bool display = sdl::DisplayAvailable();
+  const bool plainStart = options.scene == content::kBootScene && options.screenshot.empty() && !options.seconds &&
+                          !options.frames && options.passOn.empty();
+  const bool showcase = !display && !driver && plainStart;
+  if (!display) {
+    std::printf(showcase ? "No display here (DISPLAY and WAYLAND_DISPLAY are unset): a bot plays one match offscreen.\n"
+                         : "No display here (DISPLAY and WAYLAND_DISPLAY are unset): running the game offscreen for a few seconds.\n");
     std::fflush(stdout);
     offscreen = true;
   }
@@ -209,6 +221,16 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
   };
+  if (!options.bot.empty() || showcase) {
+    if (offscreen) goOffscreen();
+    sim::SimOptions bot;
+    bot.bot = options.bot == "quick" ? sim::BotKind::Quick : options.bot == "wild" ? sim::BotKind::Wild : sim::BotKind::Steady;
+    bot.engineSeed = engineSeed;
+    const std::string shot = options.screenshot.empty() ? NextToExecutable("targetshot-finish.png") : options.screenshot;
+    std::printf("The %s bot plays one match through the real renderer:\n", sim::BotName(bot.bot));
+    std::fflush(stdout);
+    return sim::PlayInWindow(bot, shot, options.width, options.height);
+  }
   if (offscreen) goOffscreen();
   if (std::optional<int> code = RunWindow(options, engineSeed, offscreen)) return *code;
   goOffscreen();

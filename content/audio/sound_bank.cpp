@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -346,6 +347,27 @@ Buffer Bullseye() {
   return Finish(std::move(b));
 }
 
+// One strike per ring value, each a little higher than the ring outside it, so the ear tells a
+// 10 from a 7 before the points show.
+template <int Ring>
+Buffer HitRing() {
+  const float up = std::pow(2.0f, static_cast<float>(Ring - 7) * 2.0f / 12.0f);  // a whole tone per ring
+  Buffer b(1.3);
+  AddFm(b, {0, 0.02f, 880 * up, 1.41f, 4, 0.05f, 0.5f, {0.001f, 0.6f, 0.0f, 0.9f}});
+  AddFm(b, {0, 0.02f, 2350 * up, 1.0f, 1, 0.2f, 0.15f, {0.001f, 0.3f, 0.0f, 0.4f}});
+  synth::AddKick(b, 0, 0.5f);
+  AddNoise(b, {0, 0.01f, 0.4f, 3000, 0, 0.3f, {0.0005f, 0.04f, 0.0f, 0.05f}, 23 + Ring});
+  return Finish(std::move(b));
+}
+
+// A slow breath in and out while the sight is at the eye.
+Buffer Breathe() {
+  Buffer b(3.2);
+  AddNoise(b, {0.05, 1.2f, 0.5f, 900, 1400, 0.3f, {0.6f, 0.4f, 0.7f, 0.3f}, 67});  // in
+  AddNoise(b, {1.7, 1.1f, 0.45f, 1200, 600, 0.3f, {0.2f, 0.5f, 0.6f, 0.5f}, 71});  // out
+  return Finish(std::move(b));
+}
+
 Buffer Miss() {
   Buffer b(0.7);
   AddNoise(b, {0, 0.1f, 1.0f, 600, 220, 0.2f, {0.002f, 0.45f, 0.0f, 0.35f}, 29});
@@ -543,6 +565,11 @@ const std::vector<Recipe>& Recipes() {
       {"Sound/BulletFly", SoundKind::Effect, false, BulletFly},
       {"Sound/Hit", SoundKind::Effect, false, Hit},
       {"Sound/Miss", SoundKind::Effect, false, Miss},
+      {"Sound/Hit7", SoundKind::Effect, false, HitRing<7>},
+      {"Sound/Hit8", SoundKind::Effect, false, HitRing<8>},
+      {"Sound/Hit9", SoundKind::Effect, false, HitRing<9>},
+      {"Sound/Hit10", SoundKind::Effect, false, HitRing<10>},
+      {"Sound/Breathe", SoundKind::Ambience, false, Breathe},
       {"Sound/ReelSpin", SoundKind::Effect, true, ReelSpin},
       {"Sound/ReelStop", SoundKind::Effect, false, ReelStop},
       {"Sound/Bullseye", SoundKind::Reward, false, Bullseye},

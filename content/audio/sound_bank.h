@@ -12,7 +12,9 @@
 //   Sound/BulletFly      projectile flight (slow-motion whoosh)
 //   Sound/Hit            projectile strikes a ring target
 //   Sound/Bullseye       a hit in the centre ring
+//   Sound/Hit7 .. Hit10  a strike in the ring of that value (a whole tone higher per ring)
 //   Sound/Miss           projectile lands in the ground
+//   Sound/Breathe        a slow breath while the sight is at the eye
 //   Sound/Reload         bolt pulled back and pushed home
 //   Sound/Zoom           sight raised to the eye
 //   Sound/ReelSpin       boost machine reels turning (loopable)

@@ -252,6 +252,143 @@ RU="Итого:";
 DE="Gesamt:";
 ES="Total:";
 #
+-- the match screen
+EN="Let's Start!";
+RU="Начинаем!";
+DE="Los geht's!";
+ES="¡Empezamos!";
+#
+EN="30 seconds left!";
+RU="Осталось 30 секунд!";
+DE="Noch 30 Sekunden!";
+ES="¡Quedan 30 segundos!";
+#
+EN="10 seconds left!";
+RU="Осталось 10 секунд!";
+DE="Noch 10 Sekunden!";
+ES="¡Quedan 10 segundos!";
+#
+EN="Wind: ";
+RU="Ветер: ";
+DE="Wind: ";
+ES="Viento: ";
+#
+EN="points";
+RU="очков";
+DE="Punkte";
+ES="puntos";
+#
+EN="TIME";
+RU="ВРЕМЯ";
+DE="ZEIT";
+ES="TIEMPO";
+#
+EN="SCORE";
+RU="ОЧКИ";
+DE="PUNKTE";
+ES="PUNTOS";
+#
+EN="Touch and hold to aim, release to fire";
+RU="Удерживайте, чтобы целиться, отпустите — выстрел";
+DE="Halten zum Zielen, loslassen zum Schießen";
+ES="Mantén pulsado para apuntar y suelta para disparar";
+#
+EN="Results";
+RU="Результаты";
+DE="Ergebnis";
+ES="Resultados";
+#
+EN="Shot 1";
+RU="Выстрел 1";
+DE="Schuss 1";
+ES="Disparo 1";
+#
+EN="Shot 2";
+RU="Выстрел 2";
+DE="Schuss 2";
+ES="Disparo 2";
+#
+EN="Shot 3";
+RU="Выстрел 3";
+DE="Schuss 3";
+ES="Disparo 3";
+#
+EN="Shot 4";
+RU="Выстрел 4";
+DE="Schuss 4";
+ES="Disparo 4";
+#
+EN="Shot 5";
+RU="Выстрел 5";
+DE="Schuss 5";
+ES="Disparo 5";
+#
+EN="Total";
+RU="Итого";
+DE="Gesamt";
+ES="Total";
+#
+EN="Submit";
+RU="Отправить";
+DE="Einreichen";
+ES="Enviar";
+#
+EN="Returning to the lobby...";
+RU="Возвращаемся в лобби...";
+DE="Zurück zur Lobby...";
+ES="Volviendo al lobby...";
+#
+EN="Quit game";
+RU="Выйти из игры";
+DE="Spiel beenden";
+ES="Salir del juego";
+#
+EN="Quit the game?";
+RU="Выйти из игры?";
+DE="Spiel beenden?";
+ES="¿Salir del juego?";
+#
+EN="Your score so far is submitted.";
+RU="Набранные очки будут отправлены.";
+DE="Dein bisheriger Punktestand wird eingereicht.";
+ES="Se enviará tu puntuación actual.";
+#
+EN="Quit";
+RU="Выйти";
+DE="Beenden";
+ES="Salir";
+#
+EN="Cancel";
+RU="Отмена";
+DE="Abbrechen";
+ES="Cancelar";
+#
+-- the preview range
+EN="Range";
+RU="Стрельбище";
+DE="Schießstand";
+ES="Campo de tiro";
+#
+EN="Every target at levels 10, 11 and 12";
+RU="Все мишени на уровнях 10, 11 и 12";
+DE="Alle Ziele auf den Stufen 10, 11 und 12";
+ES="Todos los blancos en los niveles 10, 11 y 12";
+#
+EN="Level 10: 55 m";
+RU="Уровень 10: 55 м";
+DE="Stufe 10: 55 m";
+ES="Nivel 10: 55 m";
+#
+EN="Level 11: 75 m";
+RU="Уровень 11: 75 м";
+DE="Stufe 11: 75 m";
+ES="Nivel 11: 75 m";
+#
+EN="Level 12: 95 m";
+RU="Уровень 12: 95 м";
+DE="Stufe 12: 95 m";
+ES="Nivel 12: 95 m";
+#
 -- customisation and badges
 EN="Unlock";
 RU="Открыть";

@@ -51,57 +51,6 @@ engine::ui::Text* Title(GameObject& canvas, float y) {
   return title;
 }
 
-// ---------------------------------------------------------------- windows
-
-/// Shows a window together with its popping panel: showing the window shows the panel (which
-/// pops open), and once the panel has hidden itself after closing, the window hides too.
-class WindowWithPanel : public engine::Component {
- public:
-  engine::Ref<GameObject> panel;
-
- protected:
-  void OnEnable() override {
-    if (GameObject* p = panel.get()) p->SetActive(true);
-  }
-  void Update() override {
-    if (GameObject* p = panel.get(); p && !p->activeSelf()) gameObject().SetActive(false);
-  }
-};
-
-struct Window {
-  GameObject* root;   // shown and hidden as a whole
-  GameObject* panel;  // the contents go here
-  myPanelTween* tween;  // its OnClose closes the window
-};
-
-/// A window over the whole parent: a dimmed backdrop and a centred panel spanning the width less
-/// margin. The backdrop covers the screen from the first frame and fades in while only the panel
-/// pops.
-Window PopWindow(GameObject& parent, const std::string& name, float margin, float height) {
-  GameObject* window = Fill(parent, name);
-  auto* group = window->AddComponent<engine::ui::CanvasGroup>();
-  Backdrop(*window, "Dim", {0, 0, 0, 0.6f});
-  engine::ui::Image* panel = Box(*window, "Panel", {0, 0}, {860, height}, kPanel);
-  panel->raycastTarget = true;  // touches on the panel stay in the window
-  SpanWidth(panel->gameObject(), margin);
-  auto* tween = panel->gameObject().AddComponent<myPanelTween>();
-  tween->_canvasGroup = group;
-  window->AddComponent<WindowWithPanel>()->panel = &panel->gameObject();
-  return {window, &panel->gameObject(), tween};
-}
-
-engine::ui::Button* CloseButton(GameObject& body, const std::string& name, const std::string& label, float y,
-                                myPanelTween* tween, std::function<void()> then = {}, bool translateLater = false) {
-  engine::Ref<myPanelTween> closer = tween;
-  return Button(
-      body, name, label, {0, y}, {420, kTouchTarget}, kAccent,
-      [closer, then] {
-        if (myPanelTween* live = closer.get()) live->OnClose.Invoke();
-        if (then) then();
-      },
-      translateLater);
-}
-
 // ---------------------------------------------------------------- boot
 
 void BuildBoot(World& w, const ShellOptions& options) {
@@ -130,33 +79,6 @@ void BuildBoot(World& w, const ShellOptions& options) {
 }
 
 // ---------------------------------------------------------------- main menu
-
-GameObject* SettingsWindow(GameObject& canvas) {
-  const Window window = PopWindow(canvas, "SettingsWindow", 90, 900);
-  GameObject& body = *window.panel;
-  SpanWidth(Label(body, "Header", "Settings", 64, {0, 340}, {760, 100}, kAccent)->gameObject(), 40);
-
-  struct Row {
-    const char* name;
-    const char* label;
-    SettingsSwitch::Action type;
-    float y;
-  };
-  for (const Row& row : {Row{"Music", "Music", SettingsSwitch::Action::Music, 160},
-                         Row{"Sound", "Sound", SettingsSwitch::Action::Sound, 10},
-                         Row{"Haptic", "Haptics", SettingsSwitch::Action::Haptic, -140}}) {
-    // The label from the panel's left edge, the switch against its right one.
-    engine::ui::Text* label = Label(body, std::string(row.name) + "Label", row.label, 56, {0, 0}, {0, 0});
-    label->alignment = engine::ui::TextAnchor::MiddleLeft;
-    engine::ui::RectTransformOf(label->gameObject()).Place({0, 0.5f}, {60, row.y}, {400, 90});
-    SettingsSwitch* toggle = Switch(body, std::string(row.name) + "Switch", row.type, {0, 0});
-    engine::ui::RectTransformOf(toggle->gameObject()).Place({1, 0.5f}, {-60, row.y}, {200, kTouchTarget});
-  }
-
-  CloseButton(body, "Close", "Close", -330, window.tween);
-  window.root->SetActive(false);
-  return window.root;
-}
 
 /// A message over the screen with one button that closes it and then runs then. Its texts
 /// translate themselves: rooms without a sound manager have no translation pass.
@@ -206,9 +128,21 @@ void BuildMainMenu(World& w) {
 
 // ---------------------------------------------------------------- the other rooms
 
+/// In the room under the lobby: a match the service announced while the previous one was still
+/// handing over (its own scene request dropped because the way here was already under way) is
+/// started from here, so a tournament card pressed at any moment leads to its match.
+class PendingMatchStarter : public engine::Component {
+ protected:
+  void Start() override {
+    const tournament::TournamentClient* client = tournament::TournamentClient::Current();
+    if (client && client->GetMatchInfo()) LoadManager::LoadScene("Game", false);
+  }
+};
+
 void BuildEmptyRoom(World& w) {
   w.CreateObject("LoadManager")->AddComponent<LoadManager>();
   w.CreateObject("EmptyRoom")->AddComponent<EmptyRoom>();
+  w.CreateObject("PendingMatch")->AddComponent<PendingMatchStarter>();
   GameObject* canvas = Scenery(w, "EmptyRoomCanvas");
   Reticle(*canvas, "Sight", {0, 200}, 360, kSlate);
   Label(*canvas, "Waiting", "Waiting for the tournament...", 48, {0, -120}, {1000, 80}, kMuted, true);
@@ -239,8 +173,8 @@ void BuildLevel(World& w) {
          [] { LoadManager::LoadScene("MainMenu", false); }, true);
 }
 
-// The rooms the tournament asks for that are still to come: each says so and leads back to the
-// lobby, so entering one is never a dead end. The real scenes register under the same names.
+// The rooms the tournament asks for that a world lacks: each says so and leads back to the lobby,
+// so entering one is never a dead end. The real scenes register under the same names.
 void BuildComingSoon(World& w, const std::string& canvasName, const std::string& message) {
   w.CreateObject("LoadManager")->AddComponent<LoadManager>();
   GameObject* canvas = Scenery(w, canvasName);
@@ -267,7 +201,9 @@ void RegisterShellScenes(World& world, ShellOptions options) {
   world.RegisterScene("EmptyRoom", BuildEmptyRoom);
   world.RegisterScene("Load", BuildLoad);
   world.RegisterScene("Level", BuildLevel);
-  // Stand-ins only: a real room registered before or after these wins.
+  // Stand-ins only: a real room registered before or after these wins. The application registers
+  // the real match first (content::RegisterGameScenes); a world with only the shell keeps the
+  // "Game" stand-in, so entering a tournament there is still no dead end.
   if (!world.HasScene("Game"))
     world.RegisterScene("Game", [](World& w) { BuildComingSoon(w, "GameCanvas", "The match is coming soon."); });
   if (!world.HasScene("AchievesRoom"))

@@ -1,10 +1,11 @@
 #pragma once
 // The application shell's scenes and resources: the boot scene "Boot", "MainMenu", "EmptyRoom",
 // the template meta-game's "Load" and "Level", the tutorial template "Moulds/Tutorial", the
-// "Localization" table and every synthesised clip under "Sound/" and "Music/". Until the match
-// and the progression room are built, "Game" and "AchievesRoom" are rooms that say they are
-// coming soon and lead back to the tournament lobby; a real scene registered under either name,
-// before or after, takes its place.
+// "Localization" table and every synthesised clip under "Sound/" and "Music/". The match scenes
+// come from RegisterGameScenes (game_scene.h); a world without them, and every world until the
+// progression room is built ("AchievesRoom"), gets a room that says it is coming soon and leads
+// back to the tournament lobby. A real scene registered under either name, before or after,
+// takes its place.
 //
 // Start the game with world.LoadSceneNow("Boot") after registering.
 #include <functional>

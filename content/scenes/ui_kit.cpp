@@ -7,6 +7,7 @@
 #include "audio/ui_button.h"
 #include "engine/render.h"
 #include "engine/texture_cells.h"
+#include "toolkit/my_panel_tween.h"
 
 namespace content::ui_kit {
 
@@ -178,6 +179,89 @@ SettingsSwitch* Switch(GameObject& parent, const std::string& name, SettingsSwit
   });
   go->AddComponent<UIButton>();
   return toggle;
+}
+
+// ---------------------------------------------------------------- windows
+
+engine::ui::Image* Plate(GameObject& parent, const std::string& name, Vec2 position, Vec2 size, engine::Color color,
+                         Vec2 anchor) {
+  static const auto sprite = engine::ui::MakeSprite(
+      "Plate", engine::textures::RoundedRect(kArtSize, kArtSize, kArtSize * 0.22f, engine::Color::White()));
+  engine::ui::Image* plate = Box(parent, name, position, size, color, anchor);
+  plate->sprite = sprite;
+  return plate;
+}
+
+namespace {
+
+/// Shows a window together with its popping panel: showing the window shows the panel (which
+/// pops open), and once the panel has hidden itself after closing, the window hides too.
+class WindowWithPanel : public engine::Component {
+ public:
+  engine::Ref<GameObject> panel;
+
+ protected:
+  void OnEnable() override {
+    if (GameObject* p = panel.get()) p->SetActive(true);
+  }
+  void Update() override {
+    if (GameObject* p = panel.get(); p && !p->activeSelf()) gameObject().SetActive(false);
+  }
+};
+
+}  // namespace
+
+Window PopWindow(GameObject& parent, const std::string& name, float margin, float height) {
+  GameObject* window = Fill(parent, name);
+  auto* group = window->AddComponent<engine::ui::CanvasGroup>();
+  Backdrop(*window, "Dim", {0, 0, 0, 0.6f});
+  engine::ui::Image* panel = Box(*window, "Panel", {0, 0}, {860, height}, kPanel);
+  panel->raycastTarget = true;  // touches on the panel stay in the window
+  SpanWidth(panel->gameObject(), margin);
+  auto* tween = panel->gameObject().AddComponent<myPanelTween>();
+  tween->_canvasGroup = group;
+  window->AddComponent<WindowWithPanel>()->panel = &panel->gameObject();
+  return {window, &panel->gameObject(), tween};
+}
+
+engine::ui::Button* CloseButton(GameObject& body, const std::string& name, const std::string& label, float y,
+                                myPanelTween* tween, std::function<void()> then, bool translateLater,
+                                engine::Color color) {
+  engine::Ref<myPanelTween> closer = tween;
+  return Button(
+      body, name, label, {0, y}, {420, kTouchTarget}, color,
+      [closer, then] {
+        if (myPanelTween* live = closer.get()) live->OnClose.Invoke();
+        if (then) then();
+      },
+      translateLater);
+}
+
+GameObject* SettingsWindow(GameObject& canvas, std::function<void()> onClose) {
+  const Window window = PopWindow(canvas, "SettingsWindow", 90, 900);
+  GameObject& body = *window.panel;
+  SpanWidth(Label(body, "Header", "Settings", 64, {0, 340}, {760, 100}, kAccent)->gameObject(), 40);
+
+  struct Row {
+    const char* name;
+    const char* label;
+    SettingsSwitch::Action type;
+    float y;
+  };
+  for (const Row& row : {Row{"Music", "Music", SettingsSwitch::Action::Music, 160},
+                         Row{"Sound", "Sound", SettingsSwitch::Action::Sound, 10},
+                         Row{"Haptic", "Haptics", SettingsSwitch::Action::Haptic, -140}}) {
+    // The label from the panel's left edge, the switch against its right one.
+    engine::ui::Text* label = Label(body, std::string(row.name) + "Label", row.label, 56, {0, 0}, {0, 0});
+    label->alignment = engine::ui::TextAnchor::MiddleLeft;
+    engine::ui::RectTransformOf(label->gameObject()).Place({0, 0.5f}, {60, row.y}, {400, 90});
+    SettingsSwitch* toggle = Switch(body, std::string(row.name) + "Switch", row.type, {0, 0});
+    engine::ui::RectTransformOf(toggle->gameObject()).Place({1, 0.5f}, {-60, row.y}, {200, kTouchTarget});
+  }
+
+  CloseButton(body, "Close", "Close", -330, window.tween, std::move(onClose));
+  window.root->SetActive(false);
+  return window.root;
 }
 
 // ---------------------------------------------------------------- line art

@@ -1,6 +1,7 @@
 #pragma once
-// Small builders for the shell's interface: canvases, panels, texts, buttons, switches and the
-// line-art pictures (reticles, targets, arrows) drawn from rectangles, discs and rings.
+// Small builders for the interface of every screen: canvases, panels, texts, buttons, switches,
+// popping windows (the settings window among them) and the line-art pictures (reticles, targets,
+// arrows) drawn from rectangles, discs and rings.
 #include <functional>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "engine/math.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+
+class myPanelTween;
 
 namespace content::ui_kit {
 
@@ -60,6 +63,29 @@ SettingsSwitch* Switch(engine::GameObject& parent, const std::string& name, Sett
 
 /// The smallest touch target, canvas units on each side.
 inline constexpr float kTouchTarget = 132;
+
+/// A rounded backing plate (texts over the 3D scene keep their contrast on it).
+engine::ui::Image* Plate(engine::GameObject& parent, const std::string& name, engine::Vec2 position, engine::Vec2 size,
+                         engine::Color color, engine::Vec2 anchor = {0.5f, 0.5f});
+
+// windows
+/// A popping window: its root is shown and hidden as a whole, the contents go on its panel, and
+/// the panel's tween's OnClose closes it (the root hides once the panel has shrunk away).
+struct Window {
+  engine::GameObject* root = nullptr;
+  engine::GameObject* panel = nullptr;
+  myPanelTween* tween = nullptr;
+};
+/// A window over the whole parent: a dimmed backdrop that covers the screen from the first frame
+/// and fades in, and a centred panel of height spanning the width less margin that pops. Built shown.
+Window PopWindow(engine::GameObject& parent, const std::string& name, float margin, float height);
+/// A button that closes the window (its tween's OnClose) and then runs then.
+engine::ui::Button* CloseButton(engine::GameObject& body, const std::string& name, const std::string& label, float y,
+                                myPanelTween* tween, std::function<void()> then = {}, bool translateLater = false,
+                                engine::Color color = kAccent);
+/// The settings window: music, sound and haptics switches and a Close button (which closes the
+/// window, then runs onClose). Built hidden; show its root to open it.
+engine::GameObject* SettingsWindow(engine::GameObject& canvas, std::function<void()> onClose = {});
 
 // line art
 /// A sight reticle: two rings, a cross with a gap, a centre dot.
