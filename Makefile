@@ -6,9 +6,9 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 PACKAGES   := build-essential cmake pkg-config libglm-dev libsqlite3-dev libgtest-dev libgmock-dev \
               libbenchmark-dev libsdl2-dev libsdl2-mixer-dev libstb-dev fonts-dejavu-core \
-              libegl-mesa0 libgl1-mesa-dri
+              libegl-mesa0 libgl1-mesa-dri nlohmann-json3-dev
 
-.PHONY: run test bench deps build build-game clean
+.PHONY: run test bench sim deps build build-game clean
 
 # Quiet: no "Entering directory" lines from the generated makefiles.
 MAKEFLAGS += --no-print-directory
@@ -28,6 +28,11 @@ build: deps $(BUILD)/CMakeCache.txt
 
 run: build-game
 	./$(BUILD)/targetshot $(ARGS)
+
+# Headless matches: make sim ARGS="--bot steady --matches 3 --json"
+sim: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target targetshot-sim
+	./$(BUILD)/targetshot-sim $(ARGS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

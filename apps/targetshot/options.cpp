@@ -116,6 +116,12 @@ const std::vector<Spec>& Specs() {
            if (seed) o.engineSeed = seed;
            return seed.has_value();
          }},
+        {"--bot", "steady, quick or wild",
+         [](std::string_view v, Options& o) {
+           if (v != "steady" && v != "quick" && v != "wild") return false;
+           o.bot = std::string(v);
+           return true;
+         }},
         {"--store", "a file path", passOn("--store", [](std::string_view v) { return !v.empty(); })},
     };
     for (const tournament_local::ServiceFlag& flag : tournament_local::ServiceOptions::Flags()) {
@@ -215,6 +221,8 @@ std::string UsageText() {
          "  --scene NAME             start on another registered scene (Demo: the renderer demo)\n"
          "  --language EN|RU|DE|ES   store the interface language, then start\n"
          "  --store PATH             the saved-values file (or TARGETSHOT_STORE)\n"
+         "  --bot steady|quick|wild  a bot plays one match through the real renderer, prints each shot\n"
+         "                           and the score, and writes the finish window (--screenshot FILE)\n"
          "  --engine-seed N          seed of the engine's generator (cosmetic randomness, spawning);\n"
          "                           a window draws a fresh one per launch and logs it, headless and\n"
          "                           screenshot runs use a fixed one\n"

@@ -31,6 +31,7 @@ struct Options {
   std::string scene = content::kBootScene;
   std::optional<int> language;         // stored "Language" (0..3) to write before the game starts
   std::optional<uint64_t> engineSeed;  // --engine-seed
+  std::string bot;                     // --bot: "steady", "quick" or "wild" plays for the player
   /// --store and the tournament flags, checked and rewritten as "--name=value" in command-line
   /// order, for the readers that take a command line (engine::DefaultStorePath and
   /// tournament_local::ServiceOptions): they then see exactly what was checked here.

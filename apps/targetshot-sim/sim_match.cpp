@@ -1,0 +1,545 @@
+#include "sim_match.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "boost_hud/counter.h"
+#include "engine/animation.h"
+#include "engine/camera.h"
+#include "engine/template.h"
+#include "engine/ui.h"
+#include "headless/runner.h"
+#include "match/game_controller.h"
+#include "match/game_level.h"
+#include "match/magistrate.h"
+#include "scenes/game_scene.h"
+#include "scenes/shell_scenes.h"
+#include "shooting/shooting_bullet.h"
+#include "shooting/shooting_gun.h"
+#include "shooting/shooting_player_controller.h"
+#include "shooting/shooting_target.h"
+#include "shooting/shooting_target_setting.h"
+#include "shooting/shooting_wind.h"
+#include "tournament/custom_data.h"
+#include "tournament_local/lobby_view.h"
+#include "tournament_local/local_service.h"
+
+namespace sim {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr uint64_t kSecond = 60;
+// The aim-in before aiming starts: 0.4 s raise + 0.7 s zoom, and a margin of two frames so the
+// drag's base is set where the finger went down.
+constexpr uint64_t kAimInFrames = 66;
+constexpr uint64_t kAimMargin = 2;
+
+class HeadlessDriver final : public FrameDriver {
+ public:
+  explicit HeadlessDriver(headless::Runner& runner) : runner_(runner) {}
+  void Step() override { runner_.Step(); }
+  engine::PrimaryPointer& pointer() override { return runner_.pointer(); }
+
+ private:
+  headless::Runner& runner_;
+};
+
+bool IsShotStatus(const std::string& text) {
+  if (text == "MISS" || text == "HEADSHOT") return true;
+  int value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
+}
+
+// "Wind: 1.23" -> 1.23; the number after the last space.
+float WindFromText(const std::string& text) {
+  const size_t space = text.find_last_of(' ');
+  const std::string number = space == std::string::npos ? text : text.substr(space + 1);
+  float value = 0;
+  const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  return ec == std::errc() && std::isfinite(value) ? value : 0.0f;
+}
+
+// The wind arrow's roll as the referee sets it: (0, 0, -a) for a wind towards +x, (0, 0, a)
+// otherwise, a being the angle from straight up.
+engine::Vec3 WindFromArrow(float rollDegrees) {
+  float roll = std::fmod(rollDegrees, 360.0f);
+  if (roll < 0) roll += 360;
+  const bool towardsPlusX = roll > 180;
+  const float a = (towardsPlusX ? 360 - roll : roll) * 0.017453292519943295f;
+  return {towardsPlusX ? std::sin(a) : -std::sin(a), std::cos(a), 0};
+}
+
+bool Shown(const engine::Ref<engine::GameObject>& object) { return object && object->activeInHierarchy(); }
+
+}  // namespace
+
+// What the simulator notices while a match runs, for the report; the bot never sees it.
+struct Simulator::Watch {
+  engine::Ref<ShootingPlayerController> shooter;
+  engine::ListenerId fireListener = 0;
+  std::shared_ptr<ShootingWind> wind;
+  std::vector<WindReport> winds;
+  std::vector<ShotReport> shots;
+  int waitingForStatus = -1;
+  std::string status;
+  bool popPlaying = false;
+  float popTime = 0;
+  float releaseAim = 0;
+  bool homeKnown = false;
+  engine::Vec3 home{0};
+  float standardField = 45;
+
+  ~Watch() {
+    if (ShootingPlayerController* live = shooter.get()) live->onFire.Unsubscribe(fireListener);
+  }
+};
+
+Simulator::Simulator(const SimOptions& options)
+    : options_(options), world_(std::make_unique<engine::World>()), eye_(*world_), watch_(std::make_unique<Watch>()) {
+  world_->random().Seed(options_.engineSeed);
+  content::ShellOptions shell;
+  shell.addToBoot = [](engine::World& w) { w.CreateObject("CustomData")->AddComponent<CustomData>(); };
+  // Nothing is heard here: no clips are synthesised ahead of time.
+  shell.warmSounds = false;
+  content::RegisterAllScenes(*world_, shell);
+
+  tournament_local::TournamentDef cup;
+  cup.name = "Sim Cup";
+  cup.level = options_.level;
+  cup.cash = options_.cash;
+  cup.seed = options_.tournamentSeed;
+  service_ = std::make_unique<tournament_local::LocalTournamentService>(*world_, tournament_local::ServiceOptions{},
+                                                                         std::vector{cup});
+  recorder_ = std::make_unique<tournament_local::RecordingTournamentClient>(*service_);
+  tournament::TournamentClient::SetCurrent(recorder_.get());
+  runner_ = std::make_unique<headless::Runner>(*world_, kFrame);
+  headlessDriver_ = std::make_unique<HeadlessDriver>(*runner_);
+  bot_ = MakeBot(options_.bot, options_.engineSeed);
+  world_->LoadSceneNow(content::kBootScene);
+}
+
+Simulator::~Simulator() {
+  watch_.reset();
+  if (tournament::TournamentClient::Current() == recorder_.get()) tournament::TournamentClient::SetCurrent(nullptr);
+  runner_.reset();
+  service_.reset();
+  world_.reset();
+}
+
+void Simulator::Step() {
+  (driver_ ? driver_ : headlessDriver_.get())->Step();
+  ++frames_;
+  Observe();
+}
+
+bool Simulator::StepUntil(const std::function<bool()>& condition, uint64_t maxFrames) {
+  for (uint64_t i = 0; i < maxFrames; ++i) {
+    if (condition()) return true;
+    Step();
+  }
+  return condition();
+}
+
+void Simulator::Tap(engine::Vec2 at) {
+  engine::PrimaryPointer& pointer = (driver_ ? driver_ : headlessDriver_.get())->pointer();
+  pointer.MouseDown(at);
+  Step();
+  Step();
+  pointer.MouseUp(at);
+  Step();
+  Step();
+}
+
+void Simulator::Observe() {
+  // Until the next match's scene is up, what shows is the match just left.
+  if (lastReferee_ && Magistrate::Instance.get() == lastReferee_.get()) return;
+  Watch& w = *watch_;
+  if (ShootingPlayerController* shooter = ShootingPlayerController::instance().get(); shooter && shooter != w.shooter.get()) {
+    if (ShootingPlayerController* old = w.shooter.get()) old->onFire.Unsubscribe(w.fireListener);
+    w.shooter = shooter;
+    Watch* watch = &w;
+    w.fireListener = shooter->onFire.Subscribe([watch](const FireDataPtr& data) {
+      ShotReport shot;
+      shot.ring = data ? data->ring : 0;
+      shot.aim = watch->releaseAim;
+      if (ShootingPlayerController* live = watch->shooter.get()) shot.scoreBonus = live->useScoreBouns;
+      watch->shots.push_back(shot);
+      watch->waitingForStatus = static_cast<int>(watch->shots.size()) - 1;
+    });
+  }
+  if (GameController* controller = GameController::instance().get()) {
+    const std::shared_ptr<ShootingWind>& wind = controller->gameWind();
+    if (wind && wind != w.wind) w.winds.push_back({wind->direction.x, wind->direction.y, wind->intensity});
+    w.wind = wind;
+  }
+  if (Magistrate* referee = Magistrate::Instance.get()) {
+    const std::string status = Eye::Read(referee->StatusText.get());
+    // The status line pops whenever it is set, so a repeated text ("MISS" twice) is still seen.
+    bool popped = false;
+    if (const engine::ui::Text* text = referee->StatusText.get(); text && text->gameObject().transform().parent())
+      if (const auto* pop = text->gameObject().transform().parent()->gameObject().GetComponent<engine::ClipPlayer>()) {
+        popped = pop->IsPlaying() && (!w.popPlaying || pop->time() < w.popTime);
+        w.popPlaying = pop->IsPlaying();
+        w.popTime = pop->time();
+      }
+    if (status != w.status || popped) {
+      w.status = status;
+      if (w.waitingForStatus >= 0 && IsShotStatus(status)) {
+        w.shots[static_cast<size_t>(w.waitingForStatus)].status = status;
+        w.waitingForStatus = -1;
+      }
+    }
+  }
+}
+
+bool Simulator::MatchStarted() const {
+  const Magistrate* referee = Magistrate::Instance.get();
+  // The referee of the match just left may still be on the screen under the lobby.
+  return world_->activeScene() == "Game" && referee && referee != lastReferee_.get() && !Eye::Read(referee->StatusText.get()).empty() &&
+         ShootingPlayerController::instance();
+}
+
+bool Simulator::FinishShown() const {
+  const Magistrate* referee = Magistrate::Instance.get();
+  return referee && Shown(referee->FinishWindow);
+}
+
+bool Simulator::EnterMatch(MatchReport& report) {
+  const uint64_t budget = 120 * kSecond;
+  const uint64_t start = frames_;
+  while (frames_ - start < budget) {
+    if (MatchStarted()) return true;
+    tournament_local::LobbyView* lobby = service_->lobby();
+    if (service_->screenTaken() && lobby && lobby->root() && lobby->root()->activeInHierarchy()) {
+      engine::ui::Button* card = nullptr;
+      for (const engine::Ref<engine::ui::Button>& b : lobby->tournamentButtons())
+        if (b && eye_.Reachable(*b)) {
+          card = b.get();
+          break;
+        }
+      if (card) {
+        recorder_->Clear();
+        watch_ = std::make_unique<Watch>();
+        report.frames = frames_;
+        Tap(Eye::Centre(card->gameObject()));
+        StepUntil([&] { return MatchStarted(); }, 10 * kSecond);
+        continue;
+      }
+    } else if (world_->activeScene() != "Game") {
+      for (const char* label : {"Skip", "Play"}) {
+        if (engine::ui::Button* button = eye_.FindButton(label)) {
+          Tap(Eye::Centre(button->gameObject()));
+          // Let the window that opens settle (its pop-in) before looking again.
+          for (int i = 0; i < 40; ++i) Step();
+          break;
+        }
+      }
+    }
+    Step();
+  }
+  return false;
+}
+
+Sight Simulator::Look(double aimSeconds) const {
+  Sight s;
+  s.screenWidth = world_->screen().width;
+  s.screenHeight = world_->screen().height;
+  s.aimSeconds = aimSeconds;
+  s.aimValue = static_cast<float>(1.0 - aimSeconds / 12.0);
+  s.dt = kFrame;
+  ShootingPlayerController* shooter = ShootingPlayerController::instance().get();
+  if (engine::Camera* camera = shooter ? shooter->mainCamera() : nullptr) {
+    s.cameraPosition = camera->gameObject().transform().position();
+    s.cameraForward = camera->gameObject().transform().forward();
+  }
+  for (ShootingTarget* target : world_->FindObjectsOfType<ShootingTarget>())
+    s.targets.push_back({target->gameObject().transform().position(), target->targetRadius, std::max(1, target->ringCount())});
+  if (const Magistrate* referee = Magistrate::Instance.get()) {
+    s.windIntensity = WindFromText(Eye::Read(referee->WindText.get()));
+    if (const engine::ui::Image* arrow = referee->WindArrow.get())
+      s.windDirection = WindFromArrow(arrow->gameObject().transform().localEulerAngles().z);
+  }
+  // The armed weapon's projectile: the weapon's card says how much it holds against the wind.
+  if (ShootingGun* gun = shooter ? shooter->gunController() : nullptr; gun && gun->bulletPref)
+    if (ShootingBullet* bullet = gun->bulletPref->PrototypeComponent<ShootingBullet>(*world_); bullet && bullet->windResistance)
+      s.windResistance = bullet->windResistance->value;
+  return s;
+}
+
+// The finger goes down and stays there through the aim-in. False (the finger lifted again) when
+// the touch did not start aiming: the shooter was not ready.
+bool Simulator::PressAndRaise(engine::Vec2 press) {
+  engine::PrimaryPointer& pointer = (driver_ ? driver_ : headlessDriver_.get())->pointer();
+  ShootingPlayerController* shooter = ShootingPlayerController::instance().get();
+  engine::Camera* camera = shooter ? shooter->mainCamera() : nullptr;
+  if (!camera) return false;
+  const float unzoomed = camera->fieldOfView;
+  pointer.MouseDown(press);
+  Step();
+  for (uint64_t f = 1; f < kAimInFrames + kAimMargin; ++f) {
+    Step();
+    // The zoom begins 0.4 s in; no zoom by 0.6 s means the touch was not taken.
+    if (f == 36 && !(camera->fieldOfView < unzoomed - 0.5f)) {
+      pointer.MouseUp(press);
+      Step();
+      return false;
+    }
+  }
+  return true;
+}
+
+// A finger on a button would press the button: slide down until the world is under it.
+engine::Vec2 Simulator::OffInterface(engine::Vec2 press) const {
+  const float height = static_cast<float>(world_->screen().height);
+  for (int i = 0; i < 40 && eye_.OverUI(press); ++i) press.y = std::max(0.0f, press.y - height / 40);
+  return press;
+}
+
+// One shot from the finger going down to the shot leaving the weapon. False when nothing was fired.
+bool Simulator::PlayShot() {
+  engine::PrimaryPointer& pointer = (driver_ ? driver_ : headlessDriver_.get())->pointer();
+  const int width = world_->screen().width;
+  const int height = world_->screen().height;
+  bot_->BeginShot();
+  const engine::Vec2 press = OffInterface(bot_->PressPoint(width, height));
+  const size_t firedBefore = watch_->shots.size();
+  if (!PressAndRaise(press)) return false;
+  engine::Vec2 finger = press;
+  for (uint64_t f = kAimMargin;; ++f) {
+    const double aimSeconds = static_cast<double>(f) * kFrame;
+    const Hand hand = bot_->Aim(Look(aimSeconds));
+    if (hand.release || aimSeconds > 12.5) {
+      watch_->releaseAim = static_cast<float>(1.0 - aimSeconds / 12.0);
+      pointer.MouseUp(finger);
+      Step();
+      break;
+    }
+    finger = press + hand.offset;
+    finger.x = std::clamp(finger.x, 0.0f, static_cast<float>(width - 1));
+    finger.y = std::clamp(finger.y, 0.0f, static_cast<float>(height - 1));
+    pointer.MouseMove(finger);
+    Step();
+    if (watch_->shots.size() > firedBefore) return true;  // fired by itself at the end of aimTime
+  }
+  StepUntil([&] { return watch_->shots.size() > firedBefore; }, 6);
+  return watch_->shots.size() > firedBefore;
+}
+
+// Until the view is back at rest and unzoomed for a few frames (the hit view is over), or the
+// finish window shows. False when neither happened in time.
+bool Simulator::WaitReady() {
+  Watch& w = *watch_;
+  ShootingPlayerController* shooter = ShootingPlayerController::instance().get();
+  engine::Camera* camera = shooter ? shooter->mainCamera() : nullptr;
+  if (!camera) return false;
+  if (!w.homeKnown) {
+    w.home = camera->gameObject().transform().position();
+    w.standardField = camera->fieldOfView;
+    w.homeKnown = true;
+  }
+  int still = 0;
+  return StepUntil(
+      [&] {
+        if (FinishShown()) return true;
+        ShootingPlayerController* s = ShootingPlayerController::instance().get();
+        engine::Camera* c = s ? s->mainCamera() : nullptr;
+        const bool rest = c && glm::length(c->gameObject().transform().position() - w.home) < 0.25f &&
+                          std::abs(c->fieldOfView - w.standardField) < 0.5f;
+        still = rest ? still + 1 : 0;
+        return still >= 6;
+      },
+      30 * kSecond);
+}
+
+bool Simulator::ShotIconsLeft() const {
+  const Magistrate* referee = Magistrate::Instance.get();
+  return referee && std::any_of(referee->Bullets.begin(), referee->Bullets.end(), [](const engine::Ref<engine::ui::Image>& i) {
+           return i && i->gameObject().activeInHierarchy();
+         });
+}
+
+void Simulator::PlayShots() {
+  int attempts = 0;
+  while (!FinishShown() && attempts < 60) {
+    if (!WaitReady() || FinishShown()) return;
+    // No shot icons left: the last shot is on its way; the finish window follows.
+    if (!ShotIconsLeft()) {
+      StepUntil([&] { return FinishShown(); }, 30 * kSecond);
+      return;
+    }
+    ++attempts;
+    PlayShot();
+  }
+}
+
+bool Simulator::BeginAim() {
+  const engine::Vec2 centre{static_cast<float>(world_->screen().width) * 0.5f,
+                            static_cast<float>(world_->screen().height) * 0.5f};
+  // A finger still down from the previous hold lets go (and fires that shot) first.
+  (driver_ ? driver_ : headlessDriver_.get())->pointer().MouseUp(OffInterface(centre));
+  Step();
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    if (MatchStarted() && (FinishShown() || !ShotIconsLeft())) {
+      StepUntil([&] { return FinishShown(); }, 30 * kSecond);
+      lastReferee_ = Magistrate::Instance;
+      if (!LeaveMatch()) return false;
+    }
+    if (!MatchStarted()) {
+      MatchReport ignored;
+      if (!EnterMatch(ignored)) return false;
+    }
+    if (!WaitReady()) return false;
+    if (!FinishShown() && ShotIconsLeft() && PressAndRaise(OffInterface(centre))) return true;
+  }
+  return false;
+}
+
+void Simulator::Collect(MatchReport& report) {
+  Watch& w = *watch_;
+  report.winds = w.winds;
+  report.shots = w.shots;
+  report.draws = recorder_->draws();
+  const Magistrate* referee = Magistrate::Instance.get();
+  if (!referee) return;
+  for (size_t i = 0; i < report.shots.size() && i < referee->FireInfo.size(); ++i)
+    report.shots[i].points = referee->FireInfo[i];
+  report.score = referee->Score();
+  report.endStatus = Eye::Read(referee->StatusText.get());
+}
+
+// The scenery, rig and distance of the running match (the referee hides the scenery at the end).
+void Simulator::CollectSetting(MatchReport& report) {
+  const Magistrate* referee = Magistrate::Instance.get();
+  if (!referee) return;
+  for (size_t i = 0; i < referee->Environments.size(); ++i)
+    if (Shown(referee->Environments[i].Environment)) report.environment = static_cast<int>(i);
+  if (const GameController* controller = GameController::instance().get()) {
+    if (const GameLevel* level = controller->gameLevel.get()) {
+      report.distance = level->targetDistance();
+      if (const ShootingTargetSetting* rig = level->targetSetting().get()) {
+        report.rigName = rig->gameObject().name();
+        for (size_t i = 0; i < level->TargetPrefs.size(); ++i)
+          if (level->TargetPrefs[i] && level->TargetPrefs[i]->name() == report.rigName) report.rig = static_cast<int>(i);
+      }
+    }
+  }
+}
+
+bool Simulator::LeaveMatch() {
+  const Magistrate* referee = Magistrate::Instance.get();
+  if (!referee || !referee->FinishWindow) return false;
+  engine::GameObject& window = *referee->FinishWindow;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // The window pops in and counts first; its control answers once it is up.
+    engine::ui::Button* submit = nullptr;
+    if (!StepUntil([&] { return (submit = eye_.FindButtonUnder(window)) != nullptr; }, 10 * kSecond)) return false;
+    Tap(Eye::Centre(submit->gameObject()));
+    if (StepUntil([&] { return service_->screenTaken(); }, 3 * kSecond)) return true;
+  }
+  return false;
+}
+
+MatchReport Simulator::PlayMatch() {
+  MatchReport report;
+  report.seed = options_.tournamentSeed;
+  report.engineSeed = options_.engineSeed;
+  report.level = options_.level;
+  report.cash = options_.cash;
+  if (!EnterMatch(report)) return report;
+  const uint64_t start = report.frames;
+  CollectSetting(report);
+  PlayShots();
+  if (!StepUntil([&] { return FinishShown(); }, 60 * kSecond)) {
+    Collect(report);
+    report.frames = frames_ - start;
+    return report;
+  }
+  // The finish window counts the total up: wait until its number stands still.
+  const Magistrate* referee = Magistrate::Instance.get();
+  std::string shown;
+  int still = 0;
+  StepUntil(
+      [&] {
+        const Counter* counter = referee ? referee->TotalScoreCounter.get() : nullptr;
+        const std::string now = counter ? Eye::Read(counter->TargetText.get()) : std::string();
+        still = now == shown ? still + 1 : 0;
+        shown = now;
+        return still >= 45;
+      },
+      20 * kSecond);
+  Collect(report);
+  report.frames = frames_ - start;
+  if (onFinishWindow) onFinishWindow();
+  lastReferee_ = Magistrate::Instance;
+  report.finished = LeaveMatch();
+  return report;
+}
+
+std::string ToJson(const MatchReport& r) {
+  nlohmann::ordered_json j;
+  j["seed"] = r.seed;
+  j["engineSeed"] = r.engineSeed;
+  j["level"] = r.level;
+  j["cash"] = r.cash;
+  nlohmann::ordered_json draws = nlohmann::ordered_json::array();
+  for (const tournament_local::RecordedDraw& d : r.draws) {
+    nlohmann::ordered_json e;
+    e["kind"] = d.kindName();
+    if (d.kind == tournament_local::RecordedDraw::Kind::Int) {
+      e["min"] = static_cast<int64_t>(d.min);
+      e["max"] = static_cast<int64_t>(d.max);
+      e["value"] = static_cast<int64_t>(d.value);
+    } else {
+      e["min"] = static_cast<float>(d.min);
+      e["max"] = static_cast<float>(d.max);
+      e["value"] = static_cast<float>(d.value);
+    }
+    draws.push_back(std::move(e));
+  }
+  j["draws"] = std::move(draws);
+  j["environment"] = r.environment;
+  j["rig"] = r.rig;
+  j["rigName"] = r.rigName;
+  j["distance"] = r.distance;
+  nlohmann::ordered_json winds = nlohmann::ordered_json::array();
+  for (const WindReport& w : r.winds) winds.push_back({{"x", w.x}, {"y", w.y}, {"intensity", w.intensity}});
+  j["winds"] = std::move(winds);
+  nlohmann::ordered_json shots = nlohmann::ordered_json::array();
+  for (const ShotReport& s : r.shots)
+    shots.push_back(
+        {{"ring", s.ring}, {"aim", s.aim}, {"points", s.points}, {"status", s.status}, {"scoreBonus", s.scoreBonus}});
+  j["shots"] = std::move(shots);
+  j["score"] = r.score;
+  j["endStatus"] = r.endStatus;
+  j["finished"] = r.finished;
+  j["frames"] = r.frames;
+  return j.dump();
+}
+
+std::string ToText(const MatchReport& r, int matchNumber) {
+  std::string out;
+  char line[256];
+  std::snprintf(line, sizeof line, "match %d: level %d%s, tournament seed %llu, environment %d, rig %s, distance %d\n",
+                matchNumber, r.level, r.cash ? " (cash)" : "", static_cast<unsigned long long>(r.seed), r.environment,
+                r.rigName.empty() ? "none" : r.rigName.c_str(), r.distance);
+  out += line;
+  for (size_t i = 0; i < r.shots.size(); ++i) {
+    const ShotReport& s = r.shots[i];
+    const WindReport* w = i < r.winds.size() ? &r.winds[i] : nullptr;
+    std::snprintf(line, sizeof line, "  shot %zu: ring %d, aim %.2f, %d points, status \"%s\"%s, wind %.2f\n", i + 1,
+                  s.ring, s.aim, s.points, s.status.c_str(), s.scoreBonus ? ", score bonus" : "",
+                  w ? w->intensity : 0.0f);
+    out += line;
+  }
+  std::snprintf(line, sizeof line, "  score %d: %s%s\n", r.score, r.endStatus.c_str(),
+                r.finished ? "" : " (the match could not be completed)");
+  out += line;
+  return out;
+}
+
+}  // namespace sim

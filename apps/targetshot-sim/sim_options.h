@@ -1,0 +1,51 @@
+#pragma once
+// The targetshot-sim command line. Every option is checked before anything starts: an unknown
+// option or a bad value gives one line "targetshot-sim: ..." and exit status 2, the way targetshot
+// itself answers.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+enum class BotKind { Steady, Quick, Wild };
+
+/// "steady", "quick" or "wild".
+const char* BotName(BotKind bot);
+
+struct SimOptions {
+  bool help = false;
+  /// Every tournament match draws from this seed (the local service's --tournament-seed).
+  uint64_t tournamentSeed = 1;
+  /// The tournament's "level" game parameter; 10, 11 and 12 select a difficulty, any other value
+  /// plays the scene's default range.
+  int level = 10;
+  /// The tournament sends the cash flag.
+  bool cash = false;
+  /// Matches played one after another in one run (1..1000000).
+  int matches = 1;
+  /// Seed of the engine's generator (cosmetic randomness, spawning rigs) for the whole run.
+  uint64_t engineSeed;
+  BotKind bot = BotKind::Steady;
+  /// One JSON object per line and match instead of the readable lines.
+  bool json = false;
+
+  SimOptions();
+};
+
+struct SimParse {
+  std::optional<SimOptions> options;
+  /// The one line to print when options is empty.
+  std::string error;
+};
+
+/// The arguments after the program name; "--name value" and "--name=value" both work, the last of
+/// a repeated option wins.
+SimParse ParseSimCommandLine(std::span<const std::string_view> args);
+SimParse ParseSimCommandLine(int argc, const char* const* argv);
+
+std::string SimUsageText();
+
+}  // namespace sim
