@@ -5,40 +5,21 @@
 #include <functional>
 #include <vector>
 
+#include "common/command_line.h"
 #include "engine/random.h"
 
 namespace sim {
 namespace {
 
-constexpr const char* kProgram = "targetshot-sim: ";
 constexpr int kMaxMatches = 1'000'000;
 
-// Decimal or 0x hex over the whole 64-bit range, as the game's own seeds are written.
-std::optional<uint64_t> Seed(std::string_view text) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  uint64_t value = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
+using command_line::Seed;
+using Spec = command_line::OptionSpec<SimOptions>;
 
 std::optional<int> Int(std::string_view text, int min, int max) {
-  int value = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || value < min || value > max)
-    return std::nullopt;
-  return value;
+  const auto n = command_line::SignedNumber(text, min, max);
+  return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
 }
-
-struct Spec {
-  std::string name;
-  std::string wants;  // empty: a switch
-  std::function<bool(std::string_view, SimOptions&)> apply;
-};
 
 const std::vector<Spec>& Specs() {
   static const std::vector<Spec> specs = {
@@ -94,35 +75,15 @@ SimOptions::SimOptions() : engineSeed(engine::Random::kDefaultSeed) {}
 
 SimParse ParseSimCommandLine(std::span<const std::string_view> args) {
   SimOptions o;
-  auto fail = [](std::string line) { return SimParse{std::nullopt, kProgram + std::move(line)}; };
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i] == "-h" ? std::string_view("--help") : args[i];
-    if (arg.size() < 3 || arg.substr(0, 2) != "--")
-      return fail("unexpected argument '" + std::string(arg) + "'; options start with --, see --help");
-    const size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    const auto spec = std::find_if(Specs().begin(), Specs().end(), [&](const Spec& s) { return s.name == name; });
-    if (spec == Specs().end()) return fail("unknown option '" + std::string(name) + "'; see --help");
-    std::string_view value;
-    if (spec->wants.empty()) {
-      if (equals != std::string_view::npos)
-        return fail(spec->name + " takes no value, not '" + std::string(arg) + "'");
-    } else if (equals != std::string_view::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size() && args[i + 1].substr(0, 2) != "--") {
-      value = args[++i];
-    } else {
-      return fail(spec->name + " needs a value: " + spec->wants);
-    }
-    if (!spec->apply(value, o)) return fail(spec->name + " wants " + spec->wants + ", not '" + std::string(value) + "'");
-    if (o.help) break;
-  }
+  if (std::string error =
+          command_line::Parse<SimOptions>("targetshot-sim", Specs(), args, o, [](const SimOptions& x) { return x.help; });
+      !error.empty())
+    return SimParse{std::nullopt, std::move(error)};
   return SimParse{std::move(o), {}};
 }
 
 SimParse ParseSimCommandLine(int argc, const char* const* argv) {
-  std::vector<std::string_view> args;
-  for (int i = 1; argv && i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+  const std::vector<std::string_view> args = command_line::Arguments(argc, argv);
   return ParseSimCommandLine(args);
 }
 

@@ -10,54 +10,18 @@
 #include <random>
 #include <system_error>
 
+#include "common/command_line.h"
 #include "engine/random.h"
 #include "tournament_local/service_options.h"
 
 namespace targetshot {
 namespace {
 
-// A whole number in [min, max], checked before it is narrowed to the caller's type.
-std::optional<uint64_t> WholeNumber(std::string_view text, uint64_t min, uint64_t max) {
-  uint64_t value = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || value < min || value > max)
-    return std::nullopt;
-  return value;
-}
-
-// Decimal or 0x hex, the whole 64-bit range (the tournament seeds are written the same way).
-std::optional<uint64_t> Seed(std::string_view text) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  uint64_t value = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// A finite decimal number above 0 and at most max ("2.5", "10", "1e2").
-std::optional<double> PositiveNumber(std::string_view text, double max) {
-  double value = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value) ||
-      !(value > 0) || value > max)
-    return std::nullopt;
-  return value;
-}
-
-struct Spec {
-  std::string name;
-  std::string wants;  // empty: a switch, which takes no value
-  // Stores the value; false when it does not parse (the options are then not used at all).
-  std::function<bool(std::string_view value, Options& options)> apply;
-};
-
-std::string Range(const char* what, uint64_t min, uint64_t max) {
-  return std::string(what) + " from " + std::to_string(min) + " to " + std::to_string(max);
-}
+using command_line::PositiveNumber;
+using command_line::Range;
+using command_line::Seed;
+using command_line::WholeNumber;
+using Spec = command_line::OptionSpec<Options>;
 
 const std::vector<Spec>& Specs() {
   static const std::vector<Spec> specs = [] {
@@ -135,63 +99,15 @@ const std::vector<Spec>& Specs() {
   return specs;
 }
 
-// Edits to turn a into b (insert, delete, replace), for suggesting what a typo meant.
-size_t EditDistance(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-std::string UnknownOption(std::string_view name) {
-  std::string line = "targetshot: unknown option '" + std::string(name) + "'";
-  const Spec* closest = nullptr;
-  size_t best = 3;  // more edits than this is a different word, not a typo
-  for (const Spec& spec : Specs())
-    if (const size_t d = EditDistance(name, spec.name); d < best) best = d, closest = &spec;
-  if (closest) line += " (did you mean " + closest->name + "?)";
-  return line + "; see --help";
-}
-
 }  // namespace
 
 ParseResult ParseCommandLine(std::span<const std::string_view> args) {
   Options o;
   auto fail = [](std::string line) { return ParseResult{std::nullopt, std::move(line)}; };
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i] == "-h" ? std::string_view("--help") : args[i];
-    if (arg.size() < 3 || arg.substr(0, 2) != "--") {
-      if (!arg.empty() && arg[0] == '-') return fail(UnknownOption(arg));
-      return fail("targetshot: unexpected argument '" + std::string(arg) + "'; options start with --, see --help");
-    }
-    const size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    const auto spec = std::find_if(Specs().begin(), Specs().end(), [&](const Spec& s) { return s.name == name; });
-    if (spec == Specs().end()) return fail(UnknownOption(name));
-
-    std::string_view value;
-    if (spec->wants.empty()) {
-      if (equals != std::string_view::npos)
-        return fail("targetshot: " + spec->name + " takes no value, not '" + std::string(arg) + "'");
-    } else if (equals != std::string_view::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size() && args[i + 1].substr(0, 2) != "--") {
-      value = args[++i];
-    } else {
-      return fail("targetshot: " + spec->name + " needs a value: " + spec->wants);
-    }
-    if (!spec->apply(value, o))
-      return fail("targetshot: " + spec->name + " wants " + spec->wants + ", not '" + std::string(value) + "'");
-    if (o.help) return ParseResult{std::move(o), {}};
-  }
+  if (std::string error = command_line::Parse<Options>("targetshot", Specs(), args, o, [](const Options& x) { return x.help; });
+      !error.empty())
+    return fail(std::move(error));
+  if (o.help) return ParseResult{std::move(o), {}};
   if (o.headless && !o.screenshot.empty())
     return fail("targetshot: --screenshot needs the window and cannot be used with --headless");
   if (!o.screenshot.empty() && o.frames == 0) o.frames = 60;
@@ -199,8 +115,7 @@ ParseResult ParseCommandLine(std::span<const std::string_view> args) {
 }
 
 ParseResult ParseCommandLine(int argc, const char* const* argv) {
-  std::vector<std::string_view> args;
-  for (int i = 1; argv && i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+  const std::vector<std::string_view> args = command_line::Arguments(argc, argv);
   return ParseCommandLine(args);
 }
 
