@@ -9,7 +9,9 @@
 
 #include "boost_hud/counter.h"
 #include "engine/animation.h"
+#include "engine/audio.h"
 #include "engine/camera.h"
+#include "engine/haptics.h"
 #include "engine/template.h"
 #include "engine/ui.h"
 #include "headless/runner.h"
@@ -224,6 +226,10 @@ bool Simulator::EnterMatch(MatchReport& report) {
         }
       if (card) {
         recorder_->Clear();
+        // The headless sound and vibration backends keep every call for tests to read; a long run
+        // keeps only the current match's, or they grow by a few hundred records a match.
+        if (engine::RecordingAudioBackend* audio = world_->service<engine::AudioSystem>().recording()) audio->Clear();
+        if (engine::RecordingHapticsBackend* haptics = world_->service<engine::Haptics>().recording()) haptics->calls.clear();
         watch_ = std::make_unique<Watch>();
         report.frames = frames_;
         Tap(Eye::Centre(card->gameObject()));

@@ -106,6 +106,7 @@ std::unique_ptr<ServiceStore> ServiceStore::Open(const engine::StoreLocation& lo
 
 std::unique_ptr<ServiceStore> ServiceStore::OpenInMemory() {
   std::unique_ptr<ServiceStore> store(new ServiceStore());
+  store->inMemory_ = true;
   std::string error = "out of memory";
   bool ok =
       sqlite3_open_v2(":memory:", &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
@@ -133,6 +134,12 @@ bool ServiceStore::Prepare(std::string* error) {
        "INSERT INTO progression (namespace, key, value) VALUES (?1, ?2, ?3) "
        "ON CONFLICT (namespace, key) DO UPDATE SET value = excluded.value"},
       {&addResult_, "INSERT INTO results (tournament, seed, level, score) VALUES (?1, ?2, ?3, ?4)"},
+      // What the lobby can show: the newest results and each tournament's best. Only an in-memory
+      // store drops older rows (a long headless run must not grow by a row a match); a file keeps
+      // the player's whole history.
+      {&trimResults_,
+       "DELETE FROM results WHERE id NOT IN (SELECT id FROM results ORDER BY id DESC LIMIT ?1) "
+       "AND id NOT IN (SELECT id FROM (SELECT id, MAX(score) FROM results GROUP BY tournament))"},
       {&recent_, "SELECT tournament, seed, level, score FROM results ORDER BY id DESC LIMIT ?1"},
       {&best_, "SELECT MAX(score) FROM results WHERE tournament = ?1"},
       {&begin_, "BEGIN IMMEDIATE"},
@@ -149,7 +156,7 @@ bool ServiceStore::Prepare(std::string* error) {
 }
 
 ServiceStore::~ServiceStore() {
-  for (sqlite3_stmt* statement : {get_, put_, addResult_, recent_, best_, begin_, commit_, rollback_}) sqlite3_finalize(statement);
+  for (sqlite3_stmt* statement : {get_, put_, addResult_, trimResults_, recent_, best_, begin_, commit_, rollback_}) sqlite3_finalize(statement);
   sqlite3_close(db_);
 }
 
@@ -201,14 +208,24 @@ bool ServiceStore::PutAll(std::string_view nameSpace,
 
 bool ServiceStore::AddResult(const MatchResult& result) {
   if (readOnly_ || !Usable("record a result")) return false;
-  Use use(addResult_);
-  BindText(*use, 1, result.tournament);
-  sqlite3_bind_int64(*use, 2, static_cast<sqlite3_int64>(result.seed));  // bit pattern kept
-  sqlite3_bind_int(*use, 3, result.level);
-  sqlite3_bind_int(*use, 4, result.score);
-  if (sqlite3_step(*use) == SQLITE_DONE) return true;
-  engine::Log::Error(std::string("Tournament store: cannot record a result: ") + sqlite3_errmsg(db_));
-  return false;
+  {
+    Use use(addResult_);
+    BindText(*use, 1, result.tournament);
+    sqlite3_bind_int64(*use, 2, static_cast<sqlite3_int64>(result.seed));  // bit pattern kept
+    sqlite3_bind_int(*use, 3, result.level);
+    sqlite3_bind_int(*use, 4, result.score);
+    if (sqlite3_step(*use) != SQLITE_DONE) {
+      engine::Log::Error(std::string("Tournament store: cannot record a result: ") + sqlite3_errmsg(db_));
+      return false;
+    }
+  }
+  if (!inMemory_) return true;
+  Use trim(trimResults_);
+  sqlite3_bind_int64(*trim, 1, static_cast<sqlite3_int64>(kKeptResults));
+  // The result itself is kept; a failed trim only leaves older rows for the next one.
+  if (sqlite3_step(*trim) != SQLITE_DONE)
+    engine::Log::Warning(std::string("Tournament store: cannot drop old results: ") + sqlite3_errmsg(db_));
+  return true;
 }
 
 std::vector<MatchResult> ServiceStore::RecentResults(size_t limit) const {

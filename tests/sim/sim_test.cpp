@@ -1,6 +1,7 @@
 // The match simulator: whole matches through the real scenes and the lobby, played through the
 // pointer only, reported from what the screen and the match's records show.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <filesystem>
@@ -162,17 +163,24 @@ size_t OpenFiles() {
   return n;
 }
 
-// A long run in one process keeps no more objects or files per match (1,000 matches: the match
-// benchmark; here enough to see growth).
+// Bytes handed out by malloc and not yet freed; 0 where a sanitizer's allocator stands in.
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// A long run in one process keeps no more objects, files or heap per match (1,000 matches: the
+// match benchmark; here enough to see growth).
 TEST_F(SimTest, MatchesInARowLeaveNothingBehind) {
   sim::Simulator simulator(Options(10, 11));
-  size_t objects = 0, files = 0;
+  size_t objects = 0, files = 0, heap = 0;
   for (int i = 1; i <= 20; ++i) {
     ASSERT_TRUE(simulator.PlayMatch().finished) << "match " << i;
-    if (i == 5) objects = simulator.world().objectCount(), files = OpenFiles();
+    if (i == 5) objects = simulator.world().objectCount(), files = OpenFiles(), heap = HeapInUse();
   }
   EXPECT_LE(simulator.world().objectCount(), objects);
   EXPECT_LE(OpenFiles(), files);
+  // A record kept per match costs a few kilobytes a match (every sound of a match is a few hundred
+  // entries); 15 matches of that are far past this slack for a vector's doubling.
+  const size_t now = HeapInUse();
+  EXPECT_LE(now, heap + 64 * 1024) << "heap in use grew by " << (now - heap) / 1024 << " KiB over 15 matches";
 }
 
 TEST(SimOptionsTest, BadOptionsGiveOneLine) {

@@ -220,6 +220,35 @@ TEST_F(ServiceStoreTest, AReadOnlyFileIsReadAndWritesFailWithoutALineEach) {
   EXPECT_TRUE(ReadBytes(File()) == before);
 }
 
+// A row a match would grow an in-memory store for as long as the process plays; what the lobby
+// shows (the newest results, each tournament's best) is what stays.
+// In memory only what the lobby can show is kept, so a long headless run stays flat; a file keeps
+// the player's whole history.
+TEST_F(ServiceStoreTest, ResultsKeepTheNewestAndEachTournamentsBest) {
+  auto store = ServiceStore::OpenInMemory();
+  ASSERT_NE(store, nullptr);
+  const size_t kept = ServiceStore::kKeptResults;
+  ASSERT_TRUE(store->AddResult({"Flat", 1, 10, 9000}));  // Flat's best, long before the newest
+  ASSERT_TRUE(store->AddResult({"Hills", 2, 11, 50}));   // and Hills'
+  for (size_t i = 0; i < 3 * kept; ++i)
+    ASSERT_TRUE(store->AddResult({i % 2 ? "Flat" : "Hills", 100 + i, 10, static_cast<int32_t>(i % 50)}));
+  const std::vector<MatchResult> all = store->RecentResults(10 * kept);
+  ASSERT_EQ(all.size(), kept + 2);
+  EXPECT_EQ(all[kept], (MatchResult{"Hills", 2, 11, 50}));
+  EXPECT_EQ(all[kept + 1], (MatchResult{"Flat", 1, 10, 9000}));
+  EXPECT_EQ(all.front().seed, 100 + 3 * kept - 1);
+  EXPECT_EQ(all[kept - 1].seed, 100 + 2 * kept);
+  EXPECT_EQ(store->BestScore("Flat"), 9000);
+  EXPECT_EQ(store->BestScore("Hills"), 50);
+  EXPECT_EQ(Log::Count(LogLevel::Warning, ""), 0u);
+
+  std::string error;
+  auto file = ServiceStore::Open(File(), &error);
+  ASSERT_NE(file, nullptr) << error;
+  for (size_t i = 0; i < 2 * kept; ++i) ASSERT_TRUE(file->AddResult({"Flat", i, 10, 1}));
+  EXPECT_EQ(file->RecentResults(10 * kept).size(), 2 * kept);
+}
+
 // When SQLite cannot even open a database in memory, the service still runs: it keeps nothing and says so.
 TEST(LocalServiceWithoutAStore, RunsAndReportsEveryLostWrite) {
   const int result = InChild([] {

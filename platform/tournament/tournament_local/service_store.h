@@ -55,7 +55,10 @@ class ServiceStore {
   bool PutAll(std::string_view nameSpace, const std::vector<std::pair<std::string, std::string>>& entries);
 
   // results
-  /// Appends a result; false (logged) on failure.
+  /// Results an in-memory store keeps: the newest this many, and each tournament's best beside them.
+  static constexpr size_t kKeptResults = 100;
+  /// Appends a result (an in-memory store then drops those beyond the kept ones; a file keeps
+  /// every result); false (logged) on failure.
   bool AddResult(const MatchResult& result);
   /// The newest results first, at most limit of them.
   std::vector<MatchResult> RecentResults(size_t limit) const;
@@ -74,10 +77,12 @@ class ServiceStore {
 
   std::filesystem::path path_;
   bool readOnly_ = false;
+  bool inMemory_ = false;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
   sqlite3_stmt* addResult_ = nullptr;
+  sqlite3_stmt* trimResults_ = nullptr;
   sqlite3_stmt* recent_ = nullptr;
   sqlite3_stmt* best_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
