@@ -155,11 +155,6 @@ RU="Скоро";
 DE="Demnächst";
 ES="Muy pronto";
 #
-EN="The match is coming soon.";
-RU="Матч скоро появится.";
-DE="Das Match kommt bald.";
-ES="La partida llegará pronto.";
-#
 EN="The progression room is coming soon.";
 RU="Комната прогресса скоро появится.";
 DE="Der Fortschrittsraum kommt bald.";

@@ -110,7 +110,7 @@ ShootingPlayerController* BuildShooter(World& w) {
   GameObject* view = w.CreateObject("CameraView", &root->transform());
   GameObject* gun = w.CreateObject("Gun", &view->transform());
   // At the hip: low and to the right of the view, as a right-handed shooter holds it.
-  gun->transform().SetLocalPosition({0.2f, -0.19f, 0.42f});
+  gun->transform().SetLocalPosition({0.055f, -0.15f, 0.6f});
   GameObject* rig = w.CreateObject("CameraRig", &view->transform());
   rig->AddComponent<CameraController>();
 
@@ -124,6 +124,8 @@ ShootingPlayerController* BuildShooter(World& w) {
   // The weapon camera stays with the view, not the rig: while the rig chases the projectile the
   // rifle keeps its place at the edge of the picture instead of looming in front of the chase.
   engine::Camera* gunCamera = ZoomCamera(w, "GunCamera", view->transform(), shooter->standardField);
+  // Done zooming when the world camera is, so a quick shot never finds it still zooming in.
+  gunCamera->gameObject().GetComponent<Vok_TweenRuntime>()->animationTime = 0.7f;
   gunCamera->depth = 0;
   gunCamera->nearClipPlane = 0.01f;
   gunCamera->farClipPlane = 20;
@@ -232,8 +234,9 @@ void BuildRange(World& w) {
   }
 
   GameObject* eye = w.CreateObject("PreviewCamera");
-  eye->transform().SetPosition({0, kEyeHeight + 5, -10});
-  eye->transform().SetRotation(engine::math::FromEuler({5.5f, 0, 0}));
+  // High enough above the range that each row of rigs stands clear above the one in front.
+  eye->transform().SetPosition({0, 15, -14});
+  eye->transform().SetRotation(engine::math::FromEuler({12.5f, 0, 0}));
   auto* camera = eye->AddComponent<engine::Camera>();
   camera->isMain = true;
   camera->fieldOfView = 34;

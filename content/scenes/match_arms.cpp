@@ -1,5 +1,6 @@
 #include "scenes/match_arms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -14,9 +15,11 @@
 #include "engine/render.h"
 #include "engine/resources.h"
 #include "engine/world.h"
+#include "match/magistrate.h"
 #include "shooting/gun_to_aim_tween.h"
 #include "shooting/shooting_bullet.h"
 #include "shooting/shooting_gun.h"
+#include "shooting/shooting_player_controller.h"
 #include "shooting/shooting_red_dot.h"
 #include "toolkit/vok_tween_runtime.h"
 
@@ -153,6 +156,35 @@ void AddRifleAnimator(engine::Animator& animator) {
   animator.AddTransition("End", "Idle").WhenBool("End", false);
 }
 
+/// Lowers the rifle out of the weapon camera's view while the shot flies and its hit is shown, so
+/// the chase and the struck ring are seen whole, and brings it back up for the next shot; once the
+/// match is over it stays down, clear of the finish window. Poses the "Carry" object between the
+/// weapon and its model, so the model's own poses still apply.
+class CarryPose : public engine::Component {
+ public:
+  /// Seconds (real time: the flight runs in slow motion) to lower or raise the rifle.
+  static constexpr float kMoveSeconds = 0.3f;
+
+ protected:
+  void LateUpdate() override {
+    const ShootingPlayerController* shooter = ShootingPlayerController::instance().get();
+    const PlayerGamingStatus status = shooter ? shooter->gamingStatus() : PlayerGamingStatus::Wait;
+    const Magistrate* referee = Magistrate::Instance.get();
+    if (referee && referee->GameStarted()) started_ = true;
+    const bool over = referee && (referee->GameEnded() || (started_ && !referee->GameStarted()));
+    const bool lowered = over || status == PlayerGamingStatus::BulletFly || status == PlayerGamingStatus::ShowHitPos;
+    const float step = world().time().unscaledDeltaTime / kMoveSeconds;
+    down_ = lowered ? std::min(1.0f, down_ + step) : std::max(0.0f, down_ - step);
+    const float e = down_ * down_ * (3 - 2 * down_);
+    transform().SetLocalPosition({0.04f * e, -0.32f * e, -0.12f * e});
+    transform().SetLocalRotation(Euler(38 * e, -10 * e, 12 * e));
+  }
+
+ private:
+  float down_ = 0;
+  bool started_ = false;
+};
+
 }  // namespace
 
 const std::vector<RifleDef>& MatchRifles() {
@@ -203,6 +235,14 @@ std::vector<engine::TemplateRef> WeaponTemplates() {
       root.AddComponent<GunToAimTween>();
       const art::RifleParts parts = art::BuildRifle(world, root, def.style);
       GameObject* model = parts.model.get();
+      if (model) {
+        GameObject* carry = world.CreateObject("Carry", &root.transform());
+        carry->AddComponent<CarryPose>();
+        model->transform().SetParent(&carry->transform(), false);
+        // The sight rides on the model, so it kicks and sways with the rifle. The eye point
+        // stays on the weapon: the sight is brought to the eye from the rifle's rest pose.
+        if (GameObject* mount = parts.redDotMount.get()) mount->transform().SetParent(&model->transform(), true);
+      }
       auto* animator = model ? model->AddComponent<engine::Animator>() : root.AddComponent<engine::Animator>();
       AddRifleAnimator(*animator);
       gun->bulletPref = bullet;

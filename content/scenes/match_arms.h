@@ -1,8 +1,9 @@
 #pragma once
 // The match's weapons, sights and projectiles as templates: procedural rifles and red dots from
 // content/art dressed with the game's weapon, sight and projectile components, a procedural
-// animator on every rifle (bools "Aim" and "End", trigger "Shoot"), muzzle flash, trail, hit
-// sparks and the bullet-hole decal. Every weapon and sight object is on the weapon layer (8) from
+// animator on every rifle (bools "Aim" and "End", trigger "Shoot") carrying the sight with it, the
+// rifle lowered out of view while a shot flies, while its hit shows and after the match, muzzle
+// flash, trail, hit sparks and the bullet-hole decal. Every weapon and sight object is on the weapon layer (8) from
 // the moment it is built, so no frame ever shows one through the world camera.
 #include <string>
 #include <vector>

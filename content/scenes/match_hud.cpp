@@ -1,5 +1,6 @@
 #include "scenes/match_hud.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -38,12 +39,18 @@ bool IsDigits(const std::string& s) {
 }
 
 /// Fades the status line out a while after its text last changed, so a status reads as news,
-/// not as a label that sits over the scene.
+/// not as a label that sits over the scene; and while the sight is at the eye, glides it from
+/// under the top bar down to just above the aiming overlay, clear of the scope's round view.
 class StatusFade : public engine::Component {
  public:
   engine::Ref<engine::ui::Text> status;
   engine::Ref<engine::ui::CanvasGroup> group;
   static constexpr double kHold = 2.4, kFade = 0.4;
+  /// Seconds (real time) the line takes to move between its two places.
+  static constexpr float kGlide = 0.25f;
+  /// Top edge of the line: below the top bar (from the screen's top) and above the aiming overlay
+  /// (from the bottom), canvas units.
+  static constexpr float kTopPlace = 380, kBottomPlace = 484;
 
  protected:
   void LateUpdate() override {
@@ -58,11 +65,33 @@ class StatusFade : public engine::Component {
     const double since = now - changedAt_;
     const float alpha = last_.empty() ? 0.0f : since < kHold ? 1.0f : static_cast<float>(1 - (since - kHold) / kFade);
     g->SetAlpha(alpha);
+
+    const float step = static_cast<float>(world().time().unscaledDeltaTime) / kGlide;
+    down_ = SightUp() ? std::min(1.0f, down_ + step) : std::max(0.0f, down_ - step);
+    const float e = down_ * down_ * (3 - 2 * down_);
+    engine::ui::RectTransform& rt = RectTransformOf(gameObject());
+    rt.anchorMin.y = rt.anchorMax.y = 1 - e;
+    rt.anchoredPosition.y = -kTopPlace + e * (kTopPlace + kBottomPlace);
   }
 
  private:
+  static bool SightUp() {
+    const ShootingPlayerController* shooter = ShootingPlayerController::instance().get();
+    if (!shooter) return false;
+    switch (shooter->gamingStatus()) {
+      case PlayerGamingStatus::ToAim:
+      case PlayerGamingStatus::Aim:
+      case PlayerGamingStatus::Fire:
+      case PlayerGamingStatus::BulletFly:
+      case PlayerGamingStatus::ShowHitPos:
+        return true;
+      default:
+        return false;
+    }
+  }
   std::string last_;
   double changedAt_ = 0;
+  float down_ = 0;
 };
 
 /// Shows its object's first child (the hint) while the match runs and the shooter waits for a
@@ -80,6 +109,25 @@ class WaitingHint : public engine::Component {
     const bool show = referee && referee->GameStarted() && shooter &&
                       shooter->gamingStatus() == PlayerGamingStatus::Wait;
     if (h->activeSelf() != show) h->SetActive(show);
+  }
+};
+
+/// A shot line of the finish window: the referee turns a missed shot's line red, which alone reads
+/// poorly on the dark panel, so the line then sits centred on a pale badge.
+class MissBadge : public engine::Component {
+ public:
+  engine::Ref<engine::ui::Text> line;
+  engine::Ref<GameObject> badge;
+
+ protected:
+  void LateUpdate() override {
+    engine::ui::Text* text = line.get();
+    GameObject* b = badge.get();
+    if (!text || !b) return;
+    const engine::Color c = text->color, miss = Magistrate::kMissColor;
+    const bool missed = c.r == miss.r && c.g == miss.g && c.b == miss.b;
+    if (b->activeSelf() != missed) b->SetActive(missed);
+    text->alignment = missed ? engine::ui::TextAnchor::MiddleCenter : engine::ui::TextAnchor::MiddleRight;
   }
 };
 
@@ -164,7 +212,7 @@ void TopBar(GameObject& canvas, Magistrate& referee, MatchHud& hud) {
   hud.settingsButton = &pause->gameObject();
 
   // status line, under the top bar
-  GameObject* pop = Rect(canvas, "StatusPop", {0.5f, 1}, {0, -380}, {760, 124});
+  GameObject* pop = Rect(canvas, "StatusPop", {0.5f, 1}, {0, -StatusFade::kTopPlace}, {760, 124});
   Pop(*pop);
   auto* group = pop->AddComponent<engine::ui::CanvasGroup>();
   group->blocksRaycasts = false;
@@ -221,10 +269,16 @@ void FinishWindow(GameObject& canvas, Magistrate& referee, MatchHud& hud) {
     engine::ui::Text* label = Label(row, "Label", "Shot " + std::to_string(i + 1), 48, {0, 0}, {0, 0}, kMuted);
     label->alignment = engine::ui::TextAnchor::MiddleLeft;
     RectTransformOf(label->gameObject()).Place({0, 0.5f}, {30, 0}, {360, 80});
+    engine::ui::Image* badge = Plate(row, "MissBadge", {0, 0}, {0, 0}, {0.97f, 0.92f, 0.89f, 1});
+    RectTransformOf(badge->gameObject()).Place({1, 0.5f}, {-14, 0}, {352, 80});
+    badge->gameObject().SetActive(false);
     engine::ui::Text* line = Live(Label(row, "Points", "0", 56, {0, 0}, {0, 0}, kText));
     line->fontStyle = engine::ui::Text::FontStyle::Bold;
     line->alignment = engine::ui::TextAnchor::MiddleRight;
     RectTransformOf(line->gameObject()).Place({1, 0.5f}, {-30, 0}, {320, 80});
+    auto* stamp = row.AddComponent<MissBadge>();
+    stamp->line = line;
+    stamp->badge = &badge->gameObject();
     referee.ShootsInfo.emplace_back(line);
   }
   SpanWidth(Box(body, "Divider", {0, -150}, {700, 4}, kSlate)->gameObject(), 60);

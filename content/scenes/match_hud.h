@@ -1,6 +1,7 @@
 #pragma once
-// The match display: clock and score at the top corners, the status line under them, shot icons
-// and the wind gauge in the top corners below, the aiming overlay at the bottom (aim-time bar,
+// The match display: clock and score at the top corners, the status line under them (above the
+// aiming overlay while the sight is up, off the scope's view), shot icons and the wind gauge in
+// the top corners below, the aiming overlay at the bottom (aim-time bar,
 // multiplier, ring under the sight), a pause button, the settings, exit and finish windows and the
 // cover shown while leaving. Everything stays at the edges: the centre of the screen belongs to
 // the sight. Texts over the 3D scene sit on backing plates.

@@ -201,11 +201,7 @@ void RegisterShellScenes(World& world, ShellOptions options) {
   world.RegisterScene("EmptyRoom", BuildEmptyRoom);
   world.RegisterScene("Load", BuildLoad);
   world.RegisterScene("Level", BuildLevel);
-  // Stand-ins only: a real room registered before or after these wins. The application registers
-  // the real match first (content::RegisterGameScenes); a world with only the shell keeps the
-  // "Game" stand-in, so entering a tournament there is still no dead end.
-  if (!world.HasScene("Game"))
-    world.RegisterScene("Game", [](World& w) { BuildComingSoon(w, "GameCanvas", "The match is coming soon."); });
+  // A stand-in only: a real room registered before or after this one wins.
   if (!world.HasScene("AchievesRoom"))
     world.RegisterScene("AchievesRoom", [](World& w) {
       BuildComingSoon(w, "AchievesRoomCanvas", "The progression room is coming soon.");

@@ -2,10 +2,10 @@
 // The application shell's scenes and resources: the boot scene "Boot", "MainMenu", "EmptyRoom",
 // the template meta-game's "Load" and "Level", the tutorial template "Moulds/Tutorial", the
 // "Localization" table and every synthesised clip under "Sound/" and "Music/". The match scenes
-// come from RegisterGameScenes (game_scene.h); a world without them, and every world until the
-// progression room is built ("AchievesRoom"), gets a room that says it is coming soon and leads
-// back to the tournament lobby. A real scene registered under either name, before or after,
-// takes its place.
+// come from RegisterGameScenes (game_scene.h; RegisterAllScenes registers both). Until the
+// progression room is built, "AchievesRoom" is a room that says it is coming soon and leads back
+// to the tournament lobby; a real scene registered under that name, before or after, takes its
+// place.
 //
 // Start the game with world.LoadSceneNow("Boot") after registering.
 #include <functional>

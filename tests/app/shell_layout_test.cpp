@@ -137,35 +137,24 @@ TEST_F(ShellLayoutTest, TheMenuSightIsCentredOnTheEmblemTarget) {
   EXPECT_NEAR(sight.y, target.y, 0.5f);
 }
 
-TEST_F(ShellLayoutTest, EnteringATournamentOrTheRoomSaysItIsComingSoonAndLeadsBackToTheLobby) {
+TEST_F(ShellLayoutTest, EnteringTheRoomSaysItIsComingSoonAndLeadsBackToTheLobby) {
   world.store().SetInt("Language", 3);  // Spanish: the window translates itself in a room with no sound manager
   ReachMenu();
   SaveManager::Save("TutorialCompleted", 1);
   ASSERT_TRUE(Tap("Play"));
   ASSERT_TRUE(service.screenTaken());
 
-  struct Door {
-    GameObject* button;
-    const char* scene;
-    const char* message;
-  };
   tournament_local::LobbyView& lobby = *service.lobby();
-  for (int round = 0; round < 2; ++round) {
-    const Door door = round == 0 ? Door{&lobby.tournamentButtons().at(2)->gameObject(), "Game", "La partida llegará pronto."}
-                                 : Door{&lobby.progressionButton()->gameObject(), "AchievesRoom",
-                                        "La sala de progreso llegará pronto."};
-    SCOPED_TRACE(door.scene);
-    ASSERT_TRUE(Tap(door.button));
-    EXPECT_FALSE(service.screenTaken());
-    ASSERT_TRUE(runner.RunUntil([&] { return world.activeScene() == door.scene; }, 180));
-    runner.Run(40);
-    EXPECT_TRUE(Shows("Muy pronto"));
-    EXPECT_TRUE(Shows(door.message));
-    ASSERT_TRUE(Tap("OK"));
-    EXPECT_TRUE(service.screenTaken()) << "OK goes back to the lobby";
-    EXPECT_TRUE(lobby.root()->activeInHierarchy());
-    runner.Run(30);
-    GameObject* message = world.Find("MessageWindow");
-    EXPECT_FALSE(message && message->activeInHierarchy()) << "the window has closed under the lobby";
-  }
+  ASSERT_TRUE(Tap(&lobby.progressionButton()->gameObject()));
+  EXPECT_FALSE(service.screenTaken());
+  ASSERT_TRUE(runner.RunUntil([&] { return world.activeScene() == "AchievesRoom"; }, 180));
+  runner.Run(40);
+  EXPECT_TRUE(Shows("Muy pronto"));
+  EXPECT_TRUE(Shows("La sala de progreso llegará pronto."));
+  ASSERT_TRUE(Tap("OK"));
+  EXPECT_TRUE(service.screenTaken()) << "OK goes back to the lobby";
+  EXPECT_TRUE(lobby.root()->activeInHierarchy());
+  runner.Run(30);
+  GameObject* message = world.Find("MessageWindow");
+  EXPECT_FALSE(message && message->activeInHierarchy()) << "the window has closed under the lobby";
 }

@@ -1,5 +1,6 @@
-// Every shipped screen (boot, main menu, settings, the six tutorial pages, the lobby and the
-// windows behind its buttons), laid out in every language at the portrait sizes the game runs at,
+// Every shipped screen (boot, main menu, settings, the six tutorial pages, the lobby, the match's
+// display while waiting, aiming and showing a hit, its settings, quit and finish windows, and the
+// room behind the lobby's progression button), laid out in every language at the portrait sizes the game runs at,
 // and measured with the renderer's own font and text layout: each text fits its box, stays out of
 // the screen's outer 48 units, and runs into no other text and no picture; each button is a
 // thumb-sized target.
@@ -21,11 +22,14 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "headless/runner.h"
+#include "match/magistrate.h"
+#include "scenes/game_scene.h"
 #include "scenes/shell_scenes.h"
 #include "sdl/font.h"
 #include "sdl/image.h"
 #include "sdl/platform.h"
 #include "sdl_fixture.h"
+#include "shooting/shooting_player_controller.h"
 #include "tournament/custom_data.h"
 #include "tournament_local/lobby_view.h"
 #include "tournament_local/local_service.h"
@@ -177,7 +181,7 @@ class ScreenTour : public ::testing::TestWithParam<Case> {
     content::ShellOptions shell;
     shell.addToBoot = [](engine::World& w) { w.CreateObject("CustomData")->AddComponent<CustomData>(); };
     shell.warmSounds = false;
-    content::RegisterShellScenes(world, shell);
+    content::RegisterAllScenes(world, shell);
     world.LoadSceneNow(content::kBootScene);
     world.store().SetInt("Language", GetParam().code);
   }
@@ -195,6 +199,15 @@ class ScreenTour : public ::testing::TestWithParam<Case> {
     if (!go || !go->activeInHierarchy()) return false;
     TapOn(*go);
     return true;
+  }
+  /// Taps the active object named name under root.
+  bool TapOn(GameObject& root, const std::string& name) {
+    for (engine::ui::Button* button : root.GetComponentsInChildren<engine::ui::Button>())
+      if (button->gameObject().name() == name && button->gameObject().activeInHierarchy()) {
+        TapOn(button->gameObject());
+        return true;
+      }
+    return false;
   }
   void TapOn(GameObject& go) {
     const Rect r = engine::ui::RectTransformOf(go).ScreenRect();
@@ -333,16 +346,43 @@ TEST_P(ScreenTour, EveryScreenFitsItsTextsInEveryLanguage) {
   Look("lobby");
 
   TapOn(service_->lobby()->tournamentButtons().at(0)->gameObject());
-  Run(120);
+  ASSERT_TRUE(runner_->RunUntil([] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, 900));
+  Run(20);
   Look("match");
-  ASSERT_TRUE(Tap("OK"));
+  ASSERT_TRUE(Tap("PauseButton"));
+  Run(45);
+  Look("match_settings");
+  ASSERT_TRUE(Tap("QuitGame"));
+  Run(45);
+  Look("match_quit");
+  ASSERT_TRUE(Tap("Cancel"));
+  Run(45);
+  ASSERT_TRUE(TapOn(*world.Find("SettingsWindow"), "Close"));
+  Run(45);
+  for (int shot = 0; shot < 5 && !Magistrate::Instance->GameEnded(); ++shot) {
+    auto status = [] { return ShootingPlayerController::instance()->gamingStatus(); };
+    const Vec2 middle{world.screen().width * 0.5f, world.screen().height * 0.5f};
+    runner_->pointer().Press(middle);
+    ASSERT_TRUE(runner_->RunUntil([&] { return status() == PlayerGamingStatus::Aim; }, 240)) << "shot " << shot + 1;
+    Run(20);
+    if (shot == 0) Look("aiming");
+    runner_->pointer().Release(middle);
+    ASSERT_TRUE(runner_->RunUntil([&] { return status() == PlayerGamingStatus::ShowHitPos; }, 2400));
+    Run(10);
+    if (shot == 0) Look("hit");
+    ASSERT_TRUE(runner_->RunUntil([&] { return status() == PlayerGamingStatus::Wait || Magistrate::Instance->GameEnded(); }, 600));
+  }
+  ASSERT_TRUE(runner_->RunUntil([] { return Magistrate::Instance->GameEnded(); }, 600));
+  Run(240);
+  Look("finish");
+  ASSERT_TRUE(Tap("Submit"));
+  ASSERT_TRUE(runner_->RunUntil([&] { return service_->screenTaken(); }, 600)) << "Submit leads back to the lobby";
   Run(30);
-  ASSERT_TRUE(service_->screenTaken()) << "the match window leads back to the lobby";
 
   TapOn(service_->lobby()->progressionButton()->gameObject());
   Run(120);
   Look("room");
-  EXPECT_EQ(stops_, 12);
+  EXPECT_EQ(stops_, 17);
 }
 
 std::vector<Case> Cases() {
