@@ -21,7 +21,7 @@ GameObject* FindHandler(GameObject* start) {
   for (Transform* t = start ? &start->transform() : nullptr; t; t = t->parent()) {
     GameObject& object = t->gameObject();
     for (const auto& c : object.components())
-      if (c->isActiveAndEnabled() && dynamic_cast<I*>(c.get())) return &object;
+      if (c->isActiveAndEnabled() && ComponentCast<I>(c.get())) return &object;
   }
   return nullptr;
 }
@@ -33,7 +33,7 @@ void Send(GameObject* object, F&& call) {
   if (!object) return;
   std::vector<Component*> targets;
   for (const auto& c : object->components())
-    if (c->isActiveAndEnabled() && dynamic_cast<I*>(c.get())) targets.push_back(c.get());
+    if (c->isActiveAndEnabled() && ComponentCast<I>(c.get())) targets.push_back(c.get());
   for (Component* c : targets)
     if (c->isActiveAndEnabled()) call(*dynamic_cast<I*>(c));
 }

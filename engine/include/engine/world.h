@@ -62,13 +62,13 @@ class World {
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
     for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && Searchable(*c, includeInactive)) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c); t && Searchable(*c, includeInactive)) out.push_back(t);
     return out;
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && Searchable(*c, includeInactive)) return t;
+      if (auto* t = ComponentCast<T>(c); t && Searchable(*c, includeInactive)) return t;
     return nullptr;
   }
   size_t objectCount() const { return objects_.size(); }
