@@ -183,11 +183,10 @@ MeshBuilder& MeshBuilder::BevelBox(Vec3 center, Vec3 size, float bevel) {
   return *this;
 }
 
-MeshBuilder& MeshBuilder::Cone(Vec3 a, Vec3 b, float ra, float rb, int sides, bool caps) {
-  sides = std::max(sides, 3);
+// The side of a cone from a (radius ra) to b (radius rb); facing -1 turns it inwards (a bore).
+void MeshBuilder::Wall(Vec3 a, Vec3 b, float ra, float rb, int sides, float facing) {
   const Vec3 d = b - a;
   const float len = glm::length(d);
-  if (len < 1e-6f) return *this;
   const Vec3 axis = d / len;
   Vec3 e1, e2;
   PlaneAxes(axis, e1, e2);
@@ -196,18 +195,25 @@ MeshBuilder& MeshBuilder::Cone(Vec3 a, Vec3 b, float ra, float rb, int sides, bo
     const float t = static_cast<float>(s) / static_cast<float>(sides);
     const float ang = kTwoPi * t;
     const Vec3 radial = e1 * std::cos(ang) + e2 * std::sin(ang);
-    const Vec3 n = radial * len + axis * (ra - rb);
+    const Vec3 n = (radial * len + axis * (ra - rb)) * facing;
     Vertex(a + radial * ra, n, {t, 0});
     Vertex(b + radial * rb, n, {t, len * kUvPerMetre});
   }
   for (int s = 0; s < sides; ++s) {
     const uint32_t i0 = base + static_cast<uint32_t>(s) * 2;
     const float ang = kTwoPi * (static_cast<float>(s) + 0.5f) / static_cast<float>(sides);
-    const Vec3 out = e1 * std::cos(ang) + e2 * std::sin(ang);
+    const Vec3 out = (e1 * std::cos(ang) + e2 * std::sin(ang)) * facing;
     if (ra > 0) Tri(i0, i0 + 1, i0 + 2, out);
     if (rb > 0) Tri(i0 + 1, i0 + 3, i0 + 2, out);
   }
+}
+
+MeshBuilder& MeshBuilder::Cone(Vec3 a, Vec3 b, float ra, float rb, int sides, bool caps) {
+  sides = std::max(sides, 3);
+  if (glm::length(b - a) < 1e-6f) return *this;
+  Wall(a, b, ra, rb, sides, 1);
   if (caps) {
+    const Vec3 axis = glm::normalize(b - a);
     if (ra > 0) Disc(a, -axis, ra, sides);
     if (rb > 0) Disc(b, axis, rb, sides);
   }
@@ -220,29 +226,15 @@ MeshBuilder& MeshBuilder::Cylinder(Vec3 a, Vec3 b, float radius, int sides, bool
 
 MeshBuilder& MeshBuilder::Tube(Vec3 a, Vec3 b, float outer, float inner, int sides) {
   inner = std::clamp(inner, 0.0f, outer * 0.999f);
-  Cone(a, b, outer, outer, sides, false);
-  // The inner wall: a cone whose faces are turned inwards.
   sides = std::max(sides, 3);
   const Vec3 d = b - a;
   const float len = glm::length(d);
   if (len < 1e-6f) return *this;
+  Wall(a, b, outer, outer, sides, 1);
+  Wall(a, b, inner, inner, sides, -1);
   const Vec3 axis = d / len;
   Vec3 e1, e2;
   PlaneAxes(axis, e1, e2);
-  const auto base = static_cast<uint32_t>(positions_.size());
-  for (int s = 0; s <= sides; ++s) {
-    const float t = static_cast<float>(s) / static_cast<float>(sides);
-    const Vec3 radial = e1 * std::cos(kTwoPi * t) + e2 * std::sin(kTwoPi * t);
-    Vertex(a + radial * inner, -radial, {t, 0});
-    Vertex(b + radial * inner, -radial, {t, len * kUvPerMetre});
-  }
-  for (int s = 0; s < sides; ++s) {
-    const uint32_t i0 = base + static_cast<uint32_t>(s) * 2;
-    const float ang = kTwoPi * (static_cast<float>(s) + 0.5f) / static_cast<float>(sides);
-    const Vec3 in = -(e1 * std::cos(ang) + e2 * std::sin(ang));
-    Tri(i0, i0 + 1, i0 + 2, in);
-    Tri(i0 + 1, i0 + 3, i0 + 2, in);
-  }
   // Ring faces at both ends.
   for (int end = 0; end < 2; ++end) {
     const Vec3 c = end ? b : a;

@@ -15,6 +15,9 @@
 
 namespace content::art {
 
+/// A style or set number folded into 0..count-1, negative numbers included.
+inline int WrapIndex(int value, int count) { return ((value % count) + count) % count; }
+
 /// Accumulates primitives into one mesh. Every primitive is placed by the current placement
 /// (SetPlacement) and painted with the current vertex colour (SetColor). Normals are written per
 /// vertex: flat for boxes, caps and extrusions, smooth around round sides.
@@ -71,6 +74,7 @@ class MeshBuilder {
  private:
   uint32_t Vertex(engine::Vec3 p, engine::Vec3 n, engine::Vec2 uv);
   void Tri(uint32_t a, uint32_t b, uint32_t c, engine::Vec3 outward);
+  void Wall(engine::Vec3 a, engine::Vec3 b, float ra, float rb, int sides, float facing);
 
   engine::Color color_ = engine::Color::White();
   engine::Vec3 offset_{0};

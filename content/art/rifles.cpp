@@ -238,7 +238,7 @@ void BuildPulse(Rig& r) {
   r.Markers(0.46f, 0.038f, -0.02f, -0.42f, {0, -0.09f, 0.07f});
 }
 
-int Wrap(int style) { return ((style % kRifleStyles) + kRifleStyles) % kRifleStyles; }
+int Wrap(int style) { return WrapIndex(style, kRifleStyles); }
 
 }  // namespace
 

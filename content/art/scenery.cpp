@@ -16,7 +16,7 @@ using engine::Vec3;
 
 namespace {
 
-int Wrap(int set) { return ((set % kScenerySets) + kScenerySets) % kScenerySets; }
+int Wrap(int set) { return WrapIndex(set, kScenerySets); }
 
 // Where props may stand: outside the lane's corridor, inside the sky.
 constexpr float kLaneHalfWidth = 10;

@@ -21,7 +21,7 @@ constexpr Color kHousingTan{0.58f, 0.50f, 0.38f, 1};
 constexpr Color kKnob{0.20f, 0.21f, 0.23f, 1};
 constexpr Color kEmitter{1.0f, 0.25f, 0.15f, 1};
 
-int Wrap(int style) { return ((style % kSightStyles) + kSightStyles) % kSightStyles; }
+int Wrap(int style) { return WrapIndex(style, kSightStyles); }
 
 /// How a style's lens and reticle look, and the body it gets.
 struct SightLook {

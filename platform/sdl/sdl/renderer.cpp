@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "engine/camera.h"
@@ -14,6 +15,30 @@ namespace sdl {
 using namespace gl;
 
 namespace {
+
+// One vertex attribute: its size in components, type, whether it is normalised, and offset.
+struct Attribute {
+  GLint size;
+  GLenum type;
+  GLboolean normalized;
+  size_t offset;
+};
+
+// Makes a vertex array with its vertex and index buffers and the attributes 0, 1, ... in order;
+// leaves it bound.
+void MakeVertexArray(GLuint& vao, GLuint& vbo, GLuint& ibo, GLsizei stride, std::initializer_list<Attribute> attributes) {
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glGenBuffers(1, &ibo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  GLuint index = 0;
+  for (const Attribute& a : attributes) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index++, a.size, a.type, a.normalized, stride, reinterpret_cast<void*>(a.offset));
+  }
+}
 
 // Shader bodies shared by GLSL ES 3.00 and desktop GLSL 3.30; only the version line differs.
 constexpr const char* kMeshVertex = R"(
@@ -289,31 +314,14 @@ Renderer::Renderer() : font_(FontAtlas::Shared(&fontError_)) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
 
-  glGenVertexArrays(1, &uiVao_);
-  glGenBuffers(1, &uiVbo_);
-  glGenBuffers(1, &uiIbo_);
-  glBindVertexArray(uiVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
-  glEnableVertexAttribArray(0);
-  glEnableVertexAttribArray(1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, x)));
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, u)));
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, r)));
-
-  glGenVertexArrays(1, &effectVao_);
-  glGenBuffers(1, &effectVbo_);
-  glGenBuffers(1, &effectIbo_);
-  glBindVertexArray(effectVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, effectIbo_);
-  glEnableVertexAttribArray(0);
-  glEnableVertexAttribArray(1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), reinterpret_cast<void*>(offsetof(EffectVertex, position)));
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), reinterpret_cast<void*>(offsetof(EffectVertex, uv)));
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(EffectVertex), reinterpret_cast<void*>(offsetof(EffectVertex, color)));
+  MakeVertexArray(uiVao_, uiVbo_, uiIbo_, sizeof(UiVertex),
+                  {{2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, x)},
+                   {2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, u)},
+                   {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, r)}});
+  MakeVertexArray(effectVao_, effectVbo_, effectIbo_, sizeof(EffectVertex),
+                  {{3, GL_FLOAT, GL_FALSE, offsetof(EffectVertex, position)},
+                   {2, GL_FLOAT, GL_FALSE, offsetof(EffectVertex, uv)},
+                   {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(EffectVertex, color)}});
   glBindVertexArray(0);
 }
 
@@ -360,20 +368,11 @@ Renderer::GpuMesh* Renderer::Mesh(const std::shared_ptr<engine::Mesh>& mesh) {
   gpu.owner = mesh;
   gpu.version = mesh->version();
   if (!gpu.vao) {
-    glGenVertexArrays(1, &gpu.vao);
-    glGenBuffers(1, &gpu.vbo);
-    glGenBuffers(1, &gpu.ibo);
-    glBindVertexArray(gpu.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    MakeVertexArray(gpu.vao, gpu.vbo, gpu.ibo, sizeof(MeshVertex),
+                    {{3, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, position)},
+                     {3, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, normal)},
+                     {2, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, uv)},
+                     {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(MeshVertex, color)}});
   } else {
     glBindVertexArray(gpu.vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
