@@ -7,6 +7,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/world.h"
+#include "ui_placement.h"
 
 namespace engine {
 
@@ -72,6 +73,7 @@ bool Transform::IsChildOf(const Transform& other) const {
 
 void Transform::DetachFromParent() {
   if (!parent_) return;
+  ++gameObject().world().hierarchyVersion_;
   Transform* old = parent_;
   std::erase(old->children_, this);
   parent_ = nullptr;
@@ -97,10 +99,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   const Vec3 worldPos = position();
   const Quat worldRot = rotation();
   const Vec3 worldScale = lossyScale();
+  // An interface element keeps its screen rectangle, which its world pose does not describe.
+  const ui::detail::HeldPlacement screenPlace =
+      worldPositionStays ? ui::detail::HoldPlacement(gameObject()) : ui::detail::HeldPlacement{};
 
   DetachFromParent();
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  ++gameObject().world().hierarchyVersion_;
 
   if (worldPositionStays) {
     SetPosition(worldPos);
@@ -108,6 +114,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1.0f);
     localScale_ = Vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
                        ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+    ui::detail::RestorePlacement(gameObject(), screenPlace);
   }
   if (parent_) parent_->NotifyChildrenChanged();
   gameObject().RefreshActiveInHierarchy();
@@ -130,6 +137,7 @@ void Transform::SetSiblingIndex(int index) {
   std::erase(list, this);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, this);
+  ++gameObject().world().hierarchyVersion_;
   parent_->NotifyChildrenChanged();
 }
 void Transform::SetAsLastSibling() { SetSiblingIndex(parent_ ? static_cast<int>(parent_->children_.size()) : 0); }

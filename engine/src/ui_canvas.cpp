@@ -5,9 +5,13 @@
 #include <cmath>
 #include <limits>
 
+#include "ui_placement.h"
+
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "engine/world.h"
@@ -161,6 +165,91 @@ RectFrame PlaceInFrame(const RectTransform& rt, const RectFrame& parent) {
 }
 
 Rect ScreenBounds(const RectFrame& frame) { return Bounds(frame.toScreen, frame.rect); }
+
+// ---------------------------------------------------------------- keeping the screen place
+
+namespace detail {
+namespace {
+
+using Mat2 = glm::mat2;
+
+Mat2 Linear(const Mat3& m) { return Mat2(Vec2(m[0]), Vec2(m[1])); }
+
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Degrees in (-180, 180].
+float WrapDegrees(float d) {
+  d = std::fmod(d, 360.0f);
+  if (d > 180.0f) d -= 360.0f;
+  if (d <= -180.0f) d += 360.0f;
+  return d;
+}
+
+}  // namespace
+
+HeldPlacement HoldPlacement(const GameObject& object) {
+  HeldPlacement held;
+  const RectTransform* rt = object.GetComponent<RectTransform>();
+  if (!rt || !CanvasOf(object)) return held;
+  const Transform& t = object.transform();
+  const Frame own = OwnFrame(*rt);
+  // A root canvas's own frame stands in for its parent: it has no other to test for collapse.
+  held = {true, own, RootCanvasOn(object) ? own : ParentFrame(object), t.localRotation(), t.localScale()};
+  return held;
+}
+
+void RestorePlacement(GameObject& object, const HeldPlacement& before) {
+  RectTransform* rt = object.GetComponent<RectTransform>();
+  if (!before.held || !rt || !CanvasOf(object) || RootCanvasOn(object)) return;
+  Transform& t = object.transform();
+  const Frame parent = ParentFrame(object);
+
+  // Where the pivot was on screen, and the size in own units (a root canvas's rectangle is centred
+  // on its origin rather than on its pivot, so take the pivot from the rectangle).
+  const Rect& old = before.frame.rect;
+  const Vec2 size(old.width, old.height);
+  const Vec2 pivotScreen = Apply(before.frame.toScreen, Vec2(old.x, old.y) + size * rt->pivot);
+
+  // The element's own rotation and scale must turn the new parent's map into the old own map:
+  // q = parent^-1 * old. Without rotation q is diagonal and the fit is exact; with rotation it is
+  // exact unless a rotated frame is scaled unevenly (a shear), when the axes are fitted one by one.
+  Mat3 parentInverse, oldParentInverse;
+  const bool usable = Invert(before.parent.toScreen, oldParentInverse) && Invert(parent.toScreen, parentInverse);
+  const Mat2 q = usable ? Mat2(parentInverse) * Linear(before.frame.toScreen) : Mat2(0.0f);
+  const float heldAngle = before.localRotation == Quat(1, 0, 0, 0) ? 0.0f : math::ToEuler(before.localRotation).z;
+  float angle = q[0] == Vec2(0) ? heldAngle : std::atan2(q[0].y, q[0].x) * math::kRad2Deg;
+  // Of the two readings (a turn, or the half-turn and a flipped scale) take the one nearer the
+  // element's own angle, so a mirrored element stays mirrored rather than turned upside down.
+  if (std::abs(WrapDegrees(angle + 180.0f - heldAngle)) < std::abs(WrapDegrees(angle - heldAngle))) angle += 180.0f;
+  const float turn = WrapDegrees(angle - heldAngle);
+
+  const Quat spin = glm::angleAxis(turn * math::kDeg2Rad, Vec3(0, 0, 1));
+  t.SetLocalRotation(std::abs(turn) > 1e-3f ? before.localRotation * spin : before.localRotation);
+  // Fit the scale to the angle the layout will read back, not to the one asked for.
+  const float applied = ZRotation(t) * math::kDeg2Rad;
+  const float c = std::cos(applied), s = std::sin(applied);
+  const Vec2 scale(q[0].x * c + q[0].y * s, -q[1].x * s + q[1].y * c);
+
+  const Vec2 pivotInParent = Apply(parentInverse, pivotScreen);
+  const Vec2 extent(parent.rect.width, parent.rect.height);
+  const Vec2 a0 = Vec2(parent.rect.x, parent.rect.y) + extent * rt->anchorMin;
+  const Vec2 a1 = Vec2(parent.rect.x, parent.rect.y) + extent * rt->anchorMax;
+  const Vec2 anchored = pivotInParent - (a0 + (a1 - a0) * rt->pivot);
+  const Vec2 sizeDelta = size - (a1 - a0);
+
+  if (!usable || !Finite(scale) || !Finite(anchored) || !Finite(sizeDelta)) {
+    // A collapsed frame has no screen place to keep: stay as if the local values were kept.
+    t.SetLocalRotation(before.localRotation);
+    t.SetLocalScale(before.localScale);
+    Log::Debug("SetParent: '" + object.name() + "' keeps its rectangle values (a collapsed frame)");
+    return;
+  }
+  t.SetLocalScale(Vec3(scale, before.localScale.z));
+  rt->anchoredPosition = anchored;
+  rt->sizeDelta = sizeDelta;
+}
+
+}  // namespace detail
 
 // ---------------------------------------------------------------- RectTransform
 
@@ -386,6 +475,14 @@ std::optional<Rect> ClipRect(const GameObject& object) {
   for (const Transform* p = object.transform().parent(); p; p = p->parent()) above.push_back(&p->gameObject());
   std::optional<Rect> clip;
   for (const GameObject* ancestor : above) {
+    for (const RectMask* mask : ancestor->GetComponents<RectMask>()) {
+      if (!mask->enabled()) continue;
+      if (const RectTransform* rt = ancestor->GetComponent<RectTransform>()) {
+        const Rect r = rt->ScreenRect();
+        clip = clip ? Intersect(*clip, r) : r;
+        break;  // more masks on one object clip to the same rectangle
+      }
+    }
     for (const ScrollRect* scroll : ancestor->GetComponents<ScrollRect>()) {
       const RectTransform* view = scroll->viewRect();
       if (!view || std::find(above.begin(), above.end(), &view->gameObject()) == above.end()) continue;

@@ -61,7 +61,7 @@ EventSystem& EventSystem::Of(World& world) {
 void EventSystem::RefreshCache() const {
   World& world = *world_;
   bool fresh = cacheValid_ && cacheFrame_ == world.time().frameCount && cacheInFrame_ == world.inFrame() &&
-               cacheObjects_ == world.objectCount();
+               cacheObjects_ == world.objectCount() && cacheHierarchy_ == world.hierarchyVersion();
   // A canvas whose sorting changed moves its graphics in the order.
   for (size_t i = 0; fresh && i < cachedCanvases_.size(); ++i) {
     const CachedCanvas& node = cachedCanvases_[i];
@@ -107,6 +107,7 @@ void EventSystem::RefreshCache() const {
     cacheFrame_ = world.time().frameCount;
     cacheInFrame_ = world.inFrame();
     cacheObjects_ = world.objectCount();
+    cacheHierarchy_ = world.hierarchyVersion();
     ++cacheBuilds_;
   }
   // Which canvases draw now: an active, enabled root, and enabled nested ones inside open ones

@@ -338,5 +338,35 @@ TEST(MathNumbers, Format2GivesTwoDecimals) {
   }
 }
 
+// --- rectangles ---
+
+TEST(MathRects, OverlapsIsStrictOnBothAxesAndSymmetric) {
+  const Rect a{0, 0, 100, 50};
+  struct Case {
+    const char* name;
+    Rect b;
+    bool overlaps;
+  };
+  const std::vector<Case> cases = {
+      {"overlapping corner", {90, 40, 100, 100}, true},
+      {"touching on x", {100, 0, 20, 50}, false},
+      {"touching on y", {0, 50, 100, 20}, false},
+      {"touching at a corner", {100, 50, 10, 10}, false},
+      {"a hair across the x edge", {99.99f, 0, 20, 50}, true},
+      {"contained", {10, 10, 20, 20}, true},
+      {"containing", {-10, -10, 200, 200}, true},
+      {"equal", a, true},
+      {"disjoint", {300, 300, 10, 10}, false},
+      {"apart on y only", {10, -30, 20, 20}, false},
+      {"zero size strictly inside", {50, 25, 0, 0}, true},
+      {"zero size on the edge", {100, 25, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(a.Overlaps(c.b), c.overlaps);
+    EXPECT_EQ(c.b.Overlaps(a), c.overlaps);
+  }
+}
+
 }  // namespace
 }  // namespace engine::math

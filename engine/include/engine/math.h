@@ -30,6 +30,11 @@ struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
   bool operator==(const Rect&) const = default;
   bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+  /// Whether the open interiors meet: strict on both axes, so rectangles that only touch along an
+  /// edge or a corner do not overlap. A zero-size rectangle overlaps one it lies strictly inside.
+  bool Overlaps(const Rect& other) const {
+    return x < other.x + other.width && other.x < x + width && y < other.y + other.height && other.y < y + height;
+  }
 };
 
 struct Ray {

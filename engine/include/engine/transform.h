@@ -63,13 +63,15 @@ class Transform {
   // hierarchy
   Transform* parent() const { return parent_; }
   Transform& root();
-  /// worldPositionStays keeps the world pose; otherwise the local pose is kept.
-  /// A parent that would make a cycle is refused (logged).
+  /// worldPositionStays keeps the world pose; otherwise the local pose is kept. An object with a
+  /// RectTransform under a canvas keeps its screen rectangle instead (see rect_transform.h).
+  /// A parent that would make a cycle is refused (logged). Bumps the world's hierarchyVersion.
   void SetParent(Transform* parent, bool worldPositionStays = true);
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int index) const;
   const std::vector<Transform*>& children() const { return children_; }
   int GetSiblingIndex() const;
+  /// Clamped to the parent's children; no effect on a root. Bumps the world's hierarchyVersion.
   void SetSiblingIndex(int index);
   void SetAsLastSibling();
   void SetAsFirstSibling();

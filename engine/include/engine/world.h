@@ -72,6 +72,9 @@ class World {
     return nullptr;
   }
   size_t objectCount() const { return objects_.size(); }
+  /// Grows on every change of the object tree's shape: a re-parent, a sibling reorder, a child
+  /// leaving a destroyed parent's list. Caches of the hierarchy compare it to know they are stale.
+  uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
   /// While building (a scene or a template copy), creation and enable hooks wait until the
   /// outermost build ends, so the builder can set every field first. Nestable.
@@ -137,6 +140,7 @@ class World {
  private:
   friend class GameObject;
   friend class Component;
+  friend class Transform;
   struct SequenceEntry;
 
   static bool Searchable(const Component& c, bool includeInactive) {
@@ -170,6 +174,7 @@ class World {
   Time time_;
   bool inFrame_ = false;
   uint64_t nextOrder_ = 0;
+  uint64_t hierarchyVersion_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
   std::vector<Component*> components_;               // creation order
   std::vector<Component*> pendingAwake_;              // added while building

@@ -130,7 +130,8 @@ struct DrawOrderEntry {
 void CollectDrawOrder(const World& world, bool includeHidden, std::vector<DrawOrderCanvas>& canvases,
                       std::vector<DrawOrderEntry>& entries);
 /// Screen-pixel rectangle a graphic is clipped to: the intersection of the viewports of every
-/// scroll view it is scrolled inside. Empty when nothing clips it.
+/// scroll view it is scrolled inside and of the rectangles of every enabled RectMask above it.
+/// Empty (no value) when nothing clips it; a zero-size rectangle when the clips do not meet.
 std::optional<Rect> ClipRect(const GameObject& object);
 
 }  // namespace engine::ui

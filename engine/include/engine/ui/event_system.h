@@ -26,9 +26,10 @@
 // IsPointerOverUI every frame. The cache holds checked handles to every graphic under every root
 // canvas, shown or not, and is rebuilt on the first query of each frame phase (during a frame, and
 // again after it, once its destroys and scene swap are done) and whenever the world's object count
-// changes. Within a phase, a query sees at once what was shown, hidden, enabled, disabled or
-// destroyed and any canvas sorting change. Reparenting, reordering siblings or adding a graphic to
-// an existing object is seen from the next phase, or at once after InvalidateDrawOrder().
+// or hierarchyVersion changes. Within a phase, a query sees at once what was shown, hidden, enabled,
+// disabled or destroyed, any canvas sorting change, and any re-parenting or sibling reorder. Adding
+// a graphic to an existing object is seen from the next phase, or at once after
+// InvalidateDrawOrder().
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -157,6 +158,7 @@ class EventSystem {
   mutable uint64_t cacheFrame_ = 0;
   mutable bool cacheInFrame_ = false;
   mutable size_t cacheObjects_ = 0;
+  mutable uint64_t cacheHierarchy_ = 0;
   mutable uint64_t cacheBuilds_ = 0;
 
   World* world_ = nullptr;  // the world owning this service

@@ -8,6 +8,20 @@
 // root Canvas is the canvas's rectangle whatever its own RectTransform says. With no canvas above,
 // the whole screen is the frame at scale 1.
 //
+// An interface element's "local position" is its anchoredPosition: the pivot relative to the anchor
+// reference point, in the parent's units. Moving an element means setting anchoredPosition.
+//
+// Re-parenting with Transform::SetParent(parent, worldPositionStays = true) keeps the element where
+// it is on screen: anchors and pivot stay, and anchoredPosition, sizeDelta and the local scale
+// (x, y) are solved so the pivot's screen position and the rectangle's screen size are what they
+// were, whatever the new parent's size, anchors, scale or canvas. Its own units are kept too, so its
+// children stay in place. Exact when nothing involved is rotated; with rotation the pivot stays,
+// the z rotation takes up the difference of turn and the scale the ratio of the two frames' scales
+// (exact unless a rotated frame is scaled unevenly). With worldPositionStays = false the values are
+// kept as they are. When the element has no canvas above before or after, or now holds a root
+// canvas, its values are kept; so are they (with its local scale and rotation) when the old or the
+// new parent frame has collapsed to a zero scale.
+//
 // Nothing is cached: every query walks up the hierarchy, so results always reflect current values.
 #include <string>
 
@@ -35,8 +49,8 @@ class RectTransform : public Component {
   Vec2 anchorMax{0.5f, 0.5f};
   /// The point the rectangle is positioned, scaled and rotated about, as a fraction of its own size.
   Vec2 pivot{0.5f, 0.5f};
-  /// Pivot position relative to the anchor reference point (the pivot fraction of the anchor box),
-  /// parent units.
+  /// The element's local position: the pivot relative to the anchor reference point (the pivot
+  /// fraction of the anchor box), parent units.
   Vec2 anchoredPosition{0, 0};
   /// Size minus the anchor box size, parent units (equals the size when the anchors meet).
   Vec2 sizeDelta{100, 100};
