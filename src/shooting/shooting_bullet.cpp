@@ -58,10 +58,10 @@ void ShootingBullet::Update() {
 
   engine::Transform& t = transform();
   const engine::Vec3 position = t.position();
-  if (engine::math::Approximately(position, toPos)) return;
-
   const float step = w.time().deltaTime * kSpeed;
-  if (glm::distance(position, toPos) <= step) {
+  // Already there counts as arriving: two struck points that coincide, or a point a moving target
+  // shifted onto the projectile, would otherwise hold the flight (and the match) for ever.
+  if (engine::math::Approximately(position, toPos) || glm::distance(position, toPos) <= step) {
     t.SetPosition(toPos);
     if (hitID_ < static_cast<int>(data.targets.size())) ShowBulletHoles(data.targets[hitID_].get(), toPos);
     flyTime = static_cast<float>(w.time().time);

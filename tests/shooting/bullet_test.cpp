@@ -164,4 +164,14 @@ TEST_F(BulletTest, WithoutAGameControllerThePathStillCompletes) {
   EXPECT_FALSE(object);
 }
 
+TEST_F(BulletTest, APointItAlreadySitsOnIsAnArrivalNotAHold) {
+  // Two struck points that coincide: the second segment has no length at all.
+  auto data = MissAt(Vec3(0), {0, 0, 3});
+  data->targetPositions.push_back({0, 0, 3});
+  data->targetPositions.push_back({0, 0, 3.000002f});
+  ShootingBullet* bullet = Launch(data);
+  runner->Run(6);
+  EXPECT_TRUE(bullet->isHit());
+}
+
 }  // namespace
