@@ -213,7 +213,7 @@ void RestorePlacement(GameObject& object, const HeldPlacement& before) {
   // The element's own rotation and scale must turn the new parent's map into the old own map:
   // q = parent^-1 * old. Without rotation q is diagonal and the fit is exact; with rotation it is
   // exact unless a rotated frame is scaled unevenly (a shear), when the axes are fitted one by one.
-  Mat3 parentInverse, oldParentInverse;
+  Mat3 parentInverse(1.0f), oldParentInverse(1.0f);
   const bool usable = Invert(before.parent.toScreen, oldParentInverse) && Invert(parent.toScreen, parentInverse);
   const Mat2 q = usable ? Mat2(parentInverse) * Linear(before.frame.toScreen) : Mat2(0.0f);
   const float heldAngle = before.localRotation == Quat(1, 0, 0, 0) ? 0.0f : math::ToEuler(before.localRotation).z;
