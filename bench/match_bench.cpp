@@ -1,8 +1,10 @@
 // Whole matches through the real scenes, played by the simulator's bots through the pointer.
 //   BM_GameFrameWhileAiming   one "Game" frame while the player holds the aim (shot solution,
 //                             display, rig, HUD); goal under 10 us
-//   BM_WholeMatchSteady       a headless match with the steady bot, lobby tap to finish window and
-//                             back to the lobby; goal under 25 ms
+//   BM_GameFrameInBoostMachine  one "Game" frame while the boost machine that opens the match
+//                             spins and settles its reels (reels, fill bar, the HUD under it)
+//   BM_WholeMatchSteady       a headless match with the steady bot, lobby tap through the boost
+//                             machine to the finish window and back to the lobby; goal under 25 ms
 //   BM_ThousandMatches        1,000 matches in one process: objects alive and open files at the
 //                             10th and the 1,000th (they must not grow)
 #include <benchmark/benchmark.h>
@@ -45,6 +47,32 @@ void BM_GameFrameWhileAiming(benchmark::State& state) {
   engine::Log::SetEcho(true);
 }
 BENCHMARK(BM_GameFrameWhileAiming)->Unit(benchmark::kMicrosecond);
+
+void BM_GameFrameInBoostMachine(benchmark::State& state) {
+  engine::Log::SetEcho(false);
+  sim::Simulator simulator(Steady());
+  if (!simulator.EnterBoostMachine()) {
+    state.SkipWithError("no boost machine in the match scene");
+    return;
+  }
+  int64_t machines = 1;
+  for (auto _ : state) {
+    simulator.StepFrame();
+    // The machine closes after some 400 frames: play that match out off the clock and open the next.
+    if (!simulator.BoostMachineShown()) {
+      state.PauseTiming();
+      ++machines;
+      if (!simulator.EnterBoostMachine()) {
+        state.SkipWithError("could not open the next boost machine");
+        break;
+      }
+      state.ResumeTiming();
+    }
+  }
+  state.counters["machines"] = static_cast<double>(machines);
+  engine::Log::SetEcho(true);
+}
+BENCHMARK(BM_GameFrameInBoostMachine)->Unit(benchmark::kMicrosecond);
 
 void BM_WholeMatchSteady(benchmark::State& state) {
   engine::Log::SetEcho(false);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "boost_hud/booster.h"
 #include "boost_hud/counter.h"
 #include "engine/animation.h"
 #include "engine/audio.h"
@@ -39,6 +40,14 @@ constexpr uint64_t kSecond = 60;
 // drag's base is set where the finger went down.
 constexpr uint64_t kAimInFrames = 66;
 constexpr uint64_t kAimMargin = 2;
+// With --spin tap: frames between the tap that starts the reels and the one that stops them, short
+// enough that the stop comes before the machine's own start step would.
+constexpr uint64_t kStopTapFrames = 18;
+// The scene objects a player sees of the boost machine and its booster buttons.
+constexpr const char* kMachineName = "BoostMachine";
+constexpr const char* kMachineWindowName = "BoostWindow";
+constexpr const char* kSpinButtonName = "SpinButton";
+constexpr const char* kBoosterName = "Booster";
 
 class HeadlessDriver final : public FrameDriver {
  public:
@@ -78,6 +87,17 @@ engine::Vec3 WindFromArrow(float rollDegrees) {
 
 bool Shown(const engine::Ref<engine::GameObject>& object) { return object && object->activeInHierarchy(); }
 
+// The action a booster button shows: its one visible icon (none for None).
+std::string ShownAction(const Booster& booster) {
+  for (Booster::Action action : {Booster::Action::ScoreBonus, Booster::Action::MaxZoom, Booster::Action::ClearWind}) {
+    const auto index = static_cast<size_t>(Booster::VariantIndex(action));
+    if (index < booster.BoostVariants.size())
+      if (const engine::ui::Image* icon = booster.BoostVariants[index].get(); icon && icon->gameObject().activeInHierarchy())
+        return Booster::Name(action);
+  }
+  return Booster::Name(Booster::Action::None);
+}
+
 }  // namespace
 
 // What the simulator notices while a match runs, for the report; the bot never sees it.
@@ -102,7 +122,11 @@ struct Simulator::Watch {
 };
 
 Simulator::Simulator(const SimOptions& options)
-    : options_(options), world_(std::make_unique<engine::World>()), eye_(*world_), watch_(std::make_unique<Watch>()) {
+    : options_(options),
+      world_(std::make_unique<engine::World>()),
+      boosterRandom_(options.engineSeed, 0x424f4f5354ULL),
+      eye_(*world_),
+      watch_(std::make_unique<Watch>()) {
   world_->random().Seed(options_.engineSeed);
   content::ShellOptions shell;
   shell.addToBoot = [](engine::World& w) { w.CreateObject("CustomData")->AddComponent<CustomData>(); };
@@ -157,6 +181,14 @@ void Simulator::Tap(engine::Vec2 at) {
   Step();
 }
 
+void Simulator::TapButton(engine::ui::Button& button) {
+  const engine::ui::RectTransform& rect = engine::ui::RectTransformOf(button.gameObject());
+  engine::Vec2 at = rect.ScreenPosition();
+  // A pivot set off the button's face would miss it; the face's middle does not.
+  if (!rect.ContainsScreenPoint(at)) at = Eye::Centre(button.gameObject());
+  Tap(at);
+}
+
 void Simulator::Observe() {
   // Until the next match's scene is up, what shows is the match just left.
   if (lastReferee_ && Magistrate::Instance.get() == lastReferee_.get()) return;
@@ -169,7 +201,15 @@ void Simulator::Observe() {
       ShotReport shot;
       shot.ring = data ? data->ring : 0;
       shot.aim = watch->releaseAim;
-      if (ShootingPlayerController* live = watch->shooter.get()) shot.scoreBonus = live->useScoreBouns;
+      if (ShootingPlayerController* live = watch->shooter.get()) {
+        shot.scoreBonus = live->useScoreBouns;
+        if (live->useClearWind) shot.boosters.emplace_back(Booster::Name(Booster::Action::ClearWind));
+        if (live->useMaxZoom) shot.boosters.emplace_back(Booster::Name(Booster::Action::MaxZoom));
+        if (live->useScoreBouns) shot.boosters.emplace_back(Booster::Name(Booster::Action::ScoreBonus));
+      }
+      if (const GameController* controller = GameController::instance().get())
+        if (const std::shared_ptr<ShootingWind>& wind = controller->gameWind())
+          shot.wind = WindReport{wind->direction.x, wind->direction.y, wind->intensity};
       watch->shots.push_back(shot);
       watch->waitingForStatus = static_cast<int>(watch->shots.size()) - 1;
     });
@@ -199,11 +239,105 @@ void Simulator::Observe() {
   }
 }
 
-bool Simulator::MatchStarted() const {
+bool Simulator::GameSceneUp() const {
   const Magistrate* referee = Magistrate::Instance.get();
   // The referee of the match just left may still be on the screen under the lobby.
-  return world_->activeScene() == "Game" && referee && referee != lastReferee_.get() && !Eye::Read(referee->StatusText.get()).empty() &&
+  return world_->activeScene() == "Game" && referee && referee != lastReferee_.get();
+}
+
+bool Simulator::MatchStarted() const {
+  const Magistrate* referee = Magistrate::Instance.get();
+  return GameSceneUp() && !BoostMachineShown() && !Eye::Read(referee->StatusText.get()).empty() &&
          ShootingPlayerController::instance();
+}
+
+bool Simulator::BoostMachineShown() const {
+  // The machine hides its own object when it closes, and its window goes once it has popped out;
+  // only active objects are found.
+  if (!Shown(machine_)) machine_ = world_->Find(kMachineName);
+  if (machine_) return true;
+  if (!Shown(machineWindow_)) machineWindow_ = world_->Find(kMachineWindowName);
+  return static_cast<bool>(machineWindow_);
+}
+
+engine::ui::Button* Simulator::SpinButton() const {
+  engine::GameObject* object = world_->Find(kSpinButtonName);
+  engine::ui::Button* button = object ? object->GetComponent<engine::ui::Button>() : nullptr;
+  return button && eye_.Reachable(*button) ? button : nullptr;
+}
+
+Booster* Simulator::BoosterButton(size_t index) const {
+  engine::GameObject* object = world_->Find(kBoosterName + std::to_string(index));
+  return object ? object->GetComponent<Booster>() : nullptr;
+}
+
+// From the scene coming up to the machine closing: the reels are watched (or started and stopped
+// by tapping the machine's button), then the booster buttons are read.
+void Simulator::PassBoostMachine(MatchReport& report) {
+  if (options_.spin == SpinMode::Tap) {
+    engine::ui::Button* spin = nullptr;
+    StepUntil([&] { return (spin = SpinButton()) != nullptr || !BoostMachineShown(); }, 5 * kSecond);
+    if (spin) {
+      TapButton(*spin);
+      for (uint64_t i = 0; i < kStopTapFrames; ++i) Step();
+      if ((spin = SpinButton())) TapButton(*spin);
+    }
+  }
+  // The reels spin for about 4 s, settle and pause; far more than that means a stuck machine.
+  StepUntil([&] { return !BoostMachineShown(); }, 30 * kSecond);
+  report.boosters.clear();
+  if (BoostMachineShown()) return;
+  for (size_t k = 0; const Booster* booster = BoosterButton(k); ++k) report.boosters.push_back(ShownAction(*booster));
+  PlanBoosters(report.boosters);
+}
+
+void Simulator::PlanBoosters(const std::vector<std::string>& won) {
+  boosterPlan_.assign(won.size(), 0);
+  boosterTried_.assign(won.size(), 0);
+  for (size_t k = 0; k < won.size(); ++k) {
+    const Booster* booster = BoosterButton(k);
+    const engine::ui::Button* button = booster ? booster->gameObject().GetComponent<engine::ui::Button>() : nullptr;
+    // A dim button is one that cannot be pressed.
+    const bool enabled = button && button->interactable;
+    switch (options_.boosters) {
+      case BoosterUse::None:
+        break;
+      case BoosterUse::All:
+        if (enabled) boosterPlan_[k] = std::min(static_cast<int>(k) + 1, 5);
+        break;
+      case BoosterUse::Random: {
+        // Both draws for every button, so one button's choice never shifts the next one's.
+        const bool press = boosterRandom_.Range(0, 2) == 1;
+        const int shot = boosterRandom_.Range(1, 6);
+        if (enabled && press && won[k] != Booster::Name(Booster::Action::None)) boosterPlan_[k] = shot;
+        break;
+      }
+    }
+  }
+}
+
+// Before shot number shot (1-based), with the shooter waiting for a touch: every button due is
+// tapped once. A press the game ignores (that booster is already on for this shot) leaves the
+// button lit; it is tried again before the next shot.
+void Simulator::PressBoosters(int shot) {
+  for (size_t k = 0; k < boosterPlan_.size(); ++k) {
+    if (boosterPlan_[k] == 0 || boosterPlan_[k] > shot || boosterTried_[k] >= shot) continue;
+    boosterTried_[k] = shot;
+    Booster* booster = BoosterButton(k);
+    engine::ui::Button* button = booster ? booster->gameObject().GetComponent<engine::ui::Button>() : nullptr;
+    if (!button || !button->interactable) {
+      boosterPlan_[k] = 0;
+      continue;
+    }
+    // The row unlocks only once the shooter waits for a touch (the view may look at rest while the
+    // last shot is still in its slow flight); a button still out of reach is left for the next shot.
+    if (!StepUntil([&] { return eye_.Reachable(*button) || FinishShown(); }, 20 * kSecond) || !eye_.Reachable(*button))
+      continue;
+    TapButton(*button);
+    booster = BoosterButton(k);
+    button = booster ? booster->gameObject().GetComponent<engine::ui::Button>() : nullptr;
+    if (!button || !button->interactable) boosterPlan_[k] = 0;
+  }
 }
 
 bool Simulator::FinishShown() const {
@@ -211,28 +345,42 @@ bool Simulator::FinishShown() const {
   return referee && Shown(referee->FinishWindow);
 }
 
-bool Simulator::EnterMatch(MatchReport& report) {
+bool Simulator::LobbyShown() const {
+  tournament_local::LobbyView* lobby = service_->lobby();
+  return service_->screenTaken() && lobby && lobby->root() && lobby->root()->activeInHierarchy();
+}
+
+// The lobby's tournament card, tapped when it can be; true once the match's scene is up.
+bool Simulator::TapTournamentCard(MatchReport& report) {
+  engine::ui::Button* card = nullptr;
+  for (const engine::Ref<engine::ui::Button>& b : service_->lobby()->tournamentButtons())
+    if (b && eye_.Reachable(*b)) {
+      card = b.get();
+      break;
+    }
+  if (!card) return false;
+  recorder_->Clear();
+  // The headless sound and vibration backends keep every call for tests to read; a long run
+  // keeps only the current match's, or they grow by a few hundred records a match.
+  if (engine::RecordingAudioBackend* audio = world_->service<engine::AudioSystem>().recording()) audio->Clear();
+  if (engine::RecordingHapticsBackend* haptics = world_->service<engine::Haptics>().recording()) haptics->calls.clear();
+  watch_ = std::make_unique<Watch>();
+  boosterPlan_.clear();
+  boosterTried_.clear();
+  report.frames = frames_;
+  Tap(Eye::Centre(card->gameObject()));
+  return StepUntil([&] { return GameSceneUp(); }, 10 * kSecond);
+}
+
+bool Simulator::EnterMatch(MatchReport& report, bool machineOnly) {
   const uint64_t budget = 120 * kSecond;
   const uint64_t start = frames_;
   while (frames_ - start < budget) {
     if (MatchStarted()) return true;
-    tournament_local::LobbyView* lobby = service_->lobby();
-    if (service_->screenTaken() && lobby && lobby->root() && lobby->root()->activeInHierarchy()) {
-      engine::ui::Button* card = nullptr;
-      for (const engine::Ref<engine::ui::Button>& b : lobby->tournamentButtons())
-        if (b && eye_.Reachable(*b)) {
-          card = b.get();
-          break;
-        }
-      if (card) {
-        recorder_->Clear();
-        // The headless sound and vibration backends keep every call for tests to read; a long run
-        // keeps only the current match's, or they grow by a few hundred records a match.
-        if (engine::RecordingAudioBackend* audio = world_->service<engine::AudioSystem>().recording()) audio->Clear();
-        if (engine::RecordingHapticsBackend* haptics = world_->service<engine::Haptics>().recording()) haptics->calls.clear();
-        watch_ = std::make_unique<Watch>();
-        report.frames = frames_;
-        Tap(Eye::Centre(card->gameObject()));
+    if (LobbyShown()) {
+      if (TapTournamentCard(report)) {
+        if (machineOnly) return true;
+        PassBoostMachine(report);
         StepUntil([&] { return MatchStarted(); }, 10 * kSecond);
         continue;
       }
@@ -379,8 +527,17 @@ void Simulator::PlayShots() {
       return;
     }
     ++attempts;
+      PressBoosters(static_cast<int>(watch_->shots.size()) + 1);
     PlayShot();
   }
+}
+
+bool Simulator::EnterBoostMachine() {
+  if (GameSceneUp() && BoostMachineShown()) return true;
+  // A match under way is played out: the next machine opens the next match.
+  if (GameSceneUp() && !PlayMatch().finished) return false;
+  MatchReport ignored;
+  return EnterMatch(ignored, true) && BoostMachineShown();
 }
 
 bool Simulator::BeginAim() {
@@ -508,6 +665,7 @@ std::string ToJson(const MatchReport& r) {
     draws.push_back(std::move(e));
   }
   j["draws"] = std::move(draws);
+  j["boosters"] = r.boosters;
   j["environment"] = r.environment;
   j["rig"] = r.rig;
   j["rigName"] = r.rigName;
@@ -516,9 +674,18 @@ std::string ToJson(const MatchReport& r) {
   for (const WindReport& w : r.winds) winds.push_back({{"x", w.x}, {"y", w.y}, {"intensity", w.intensity}});
   j["winds"] = std::move(winds);
   nlohmann::ordered_json shots = nlohmann::ordered_json::array();
-  for (const ShotReport& s : r.shots)
-    shots.push_back(
-        {{"ring", s.ring}, {"aim", s.aim}, {"points", s.points}, {"status", s.status}, {"scoreBonus", s.scoreBonus}});
+  for (const ShotReport& s : r.shots) {
+    nlohmann::ordered_json shot;
+    shot["ring"] = s.ring;
+    shot["aim"] = s.aim;
+    shot["points"] = s.points;
+    shot["status"] = s.status;
+    shot["scoreBonus"] = s.scoreBonus;
+    shot["boosters"] = s.boosters;
+    shot["wind"] = nullptr;
+    if (s.wind) shot["wind"] = {{"x", s.wind->x}, {"y", s.wind->y}, {"intensity", s.wind->intensity}};
+    shots.push_back(std::move(shot));
+  }
   j["shots"] = std::move(shots);
   j["score"] = r.score;
   j["endStatus"] = r.endStatus;
@@ -534,12 +701,17 @@ std::string ToText(const MatchReport& r, int matchNumber) {
                 matchNumber, r.level, r.cash ? " (cash)" : "", static_cast<unsigned long long>(r.seed), r.environment,
                 r.rigName.empty() ? "none" : r.rigName.c_str(), r.distance);
   out += line;
+  auto list = [](const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
+  };
+  if (!r.boosters.empty()) out += "  boosters won: " + list(r.boosters) + "\n";
   for (size_t i = 0; i < r.shots.size(); ++i) {
     const ShotReport& s = r.shots[i];
-    const WindReport* w = i < r.winds.size() ? &r.winds[i] : nullptr;
+    const std::string used = s.boosters.empty() ? std::string() : ", boosters " + list(s.boosters);
     std::snprintf(line, sizeof line, "  shot %zu: ring %d, aim %.2f, %d points, status \"%s\"%s, wind %.2f\n", i + 1,
-                  s.ring, s.aim, s.points, s.status.c_str(), s.scoreBonus ? ", score bonus" : "",
-                  w ? w->intensity : 0.0f);
+                  s.ring, s.aim, s.points, s.status.c_str(), used.c_str(), s.wind ? s.wind->intensity : 0.0f);
     out += line;
   }
   std::snprintf(line, sizeof line, "  score %d: %s%s\n", r.score, r.endStatus.c_str(),

@@ -2,8 +2,9 @@
 // The match simulator: one world with the real scenes (boot, menu, tutorial, the "Game" scene) and
 // the local tournament service behind a recording client, played by a bot through the pointer
 // only. Each PlayMatch goes from wherever the screen is (boot, menu, lobby) into the tournament's
-// match by tapping, plays it shot by shot, waits for the finish window's count, taps its control
-// and comes back to the lobby. What it reports is read off the screen and off the match's records
+// match by tapping, gets through the boost machine that opens it (waiting for the reels, or tapping
+// the machine's button), presses the booster buttons the options ask for, plays the match shot by
+// shot, waits for the finish window's count, taps its control and comes back to the lobby. What it reports is read off the screen and off the match's records
 // after the fact; the bot itself sees only the screen.
 #include <cstdint>
 #include <functional>
@@ -13,13 +14,16 @@
 #include <vector>
 
 #include "engine/input.h"
+#include "engine/random.h"
 #include "engine/ref.h"
+#include "engine/ui/widgets.h"
 #include "engine/world.h"
 #include "sim_bots.h"
 #include "sim_eye.h"
 #include "sim_options.h"
 #include "tournament_local/recording_client.h"
 
+class Booster;
 class Magistrate;
 
 namespace headless {
@@ -30,6 +34,10 @@ class LocalTournamentService;
 }
 
 namespace sim {
+
+struct WindReport {
+  float x = 0, y = 0, intensity = 0;
+};
 
 struct ShotReport {
   /// The shot solution's ring value at release.
@@ -42,10 +50,11 @@ struct ShotReport {
   std::string status;
   /// The score-bonus booster was on for the shot.
   bool scoreBonus = false;
-};
-
-struct WindReport {
-  float x = 0, y = 0, intensity = 0;
+  /// The boosters on for the shot, as the shooter's flags stood when it fired ("ClearWind",
+  /// "MaxZoom", "ScoreBonus", in that order).
+  std::vector<std::string> boosters;
+  /// The wind the shot was fired in; none when there was none (a cleared wind).
+  std::optional<WindReport> wind;
 };
 
 struct MatchReport {
@@ -55,6 +64,9 @@ struct MatchReport {
   bool cash = false;
   /// Every tournament draw from the card's tap to the finish window, in order.
   std::vector<tournament_local::RecordedDraw> draws;
+  /// What the booster buttons show once the boost machine has closed, one per reel in reel order:
+  /// "None", "ClearWind", "MaxZoom" or "ScoreBonus".
+  std::vector<std::string> boosters;
   /// Index of the scenery set shown; -1 when none.
   int environment = -1;
   /// Index of the rig template among the level's, and its name; -1 / "" without a rig.
@@ -107,6 +119,11 @@ class Simulator {
   MatchReport PlayMatch();
 
   // for benchmarks
+  /// Into the next match's scene (finishing the one running, if any) and no further: the boost
+  /// machine shows. False when it could not get there.
+  bool EnterBoostMachine();
+  /// The boost machine is on the screen.
+  bool BoostMachineShown() const;
   /// Into a match (through the lobby when not in one) and the finger down in the middle of the
   /// screen, held until aiming has begun. False when no shot can be aimed now.
   bool BeginAim();
@@ -123,8 +140,18 @@ class Simulator {
   void Step();
   bool StepUntil(const std::function<bool()>& condition, uint64_t maxFrames);
   void Tap(engine::Vec2 at);
-  bool EnterMatch(MatchReport& report);
+  void TapButton(engine::ui::Button& button);
+  /// Through the menus and the lobby into a match; with machineOnly, only until its scene is up.
+  bool EnterMatch(MatchReport& report, bool machineOnly = false);
+  bool LobbyShown() const;
+  bool TapTournamentCard(MatchReport& report);
+  bool GameSceneUp() const;
   bool MatchStarted() const;
+  engine::ui::Button* SpinButton() const;
+  void PassBoostMachine(MatchReport& report);
+  Booster* BoosterButton(size_t index) const;
+  void PlanBoosters(const std::vector<std::string>& won);
+  void PressBoosters(int shot);
   bool FinishShown() const;
   void PlayShots();
   bool WaitReady();
@@ -146,9 +173,18 @@ class Simulator {
   FrameDriver* driver_ = nullptr;
   std::unique_ptr<FrameDriver> headlessDriver_;
   std::unique_ptr<Bot> bot_;
+  /// The bot's choices of boosters; never the engine's or the tournament's stream.
+  engine::Random boosterRandom_;
+  /// Per booster button: the shot (1-based) before which to press it, 0 for never; and the last
+  /// shot before which it was tried.
+  std::vector<int> boosterPlan_;
+  std::vector<int> boosterTried_;
   Eye eye_;
   std::unique_ptr<Watch> watch_;
   engine::Ref<Magistrate> lastReferee_;
+  /// The boost machine's object last seen on the screen.
+  mutable engine::Ref<engine::GameObject> machine_;
+  mutable engine::Ref<engine::GameObject> machineWindow_;
   uint64_t frames_ = 0;
 };
 

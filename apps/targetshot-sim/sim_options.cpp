@@ -55,6 +55,18 @@ const std::vector<Spec>& Specs() {
            if (v == BotName(b)) return o.bot = b, true;
          return false;
        }},
+      {"--spin", "wait or tap",
+       [](std::string_view v, SimOptions& o) {
+         for (SpinMode m : {SpinMode::Wait, SpinMode::Tap})
+           if (v == SpinName(m)) return o.spin = m, true;
+         return false;
+       }},
+      {"--boosters", "none, all or random",
+       [](std::string_view v, SimOptions& o) {
+         for (BoosterUse u : {BoosterUse::None, BoosterUse::All, BoosterUse::Random})
+           if (v == BoosterUseName(u)) return o.boosters = u, true;
+         return false;
+       }},
       {"--json", "", [](std::string_view, SimOptions& o) { return o.json = true; }},
   };
   return specs;
@@ -69,6 +81,17 @@ const char* BotName(BotKind bot) {
     case BotKind::Wild: return "wild";
   }
   return "steady";
+}
+
+const char* SpinName(SpinMode spin) { return spin == SpinMode::Tap ? "tap" : "wait"; }
+
+const char* BoosterUseName(BoosterUse use) {
+  switch (use) {
+    case BoosterUse::None: return "none";
+    case BoosterUse::All: return "all";
+    case BoosterUse::Random: return "random";
+  }
+  return "none";
 }
 
 SimOptions::SimOptions() : engineSeed(engine::Random::kDefaultSeed) {}
@@ -90,9 +113,19 @@ SimParse ParseSimCommandLine(int argc, const char* const* argv) {
 std::string SimUsageText() {
   return "usage: targetshot-sim [options]\n"
          "Plays whole matches through the real scenes with a bot on the pointer: boot, menu, tutorial,\n"
-         "the local tournament lobby, the match, the finish window and back to the lobby.\n"
+         "the local tournament lobby, the boost machine, the match, the finish window and back to the\n"
+         "lobby.\n"
          "  --bot steady|quick|wild  steady aims at the centre allowing for the wind; quick fires soon\n"
          "                           after aiming starts; wild drags at random (default steady)\n"
+         "  --spin wait|tap          wait: the boost machine's reels start and stop by themselves; tap:\n"
+         "                           the bot taps the machine's button to start them early and again to\n"
+         "                           stop them sooner (default wait; the boosters won are the same)\n"
+         "  --boosters none|all|random\n"
+         "                           none: no booster button is pressed; all: every enabled button once,\n"
+         "                           the first before shot 1, the second before shot 2, the third before\n"
+         "                           shot 3 (one loaded with None too, which only dims it); random: for\n"
+         "                           each loaded button the bot decides, from the engine seed, whether\n"
+         "                           and before which shot to press it (default none)\n"
          "  --level L                the tournament's \"level\" (10, 11, 12, or any other whole number)\n"
          "  --cash                   the tournament sends the cash flag\n"
          "  --matches N              matches in a row (default 1)\n"

@@ -15,6 +15,31 @@ enum class BotKind { Steady, Quick, Wild };
 /// "steady", "quick" or "wild".
 const char* BotName(BotKind bot);
 
+/// How the bot gets through the boost machine that opens every match.
+enum class SpinMode {
+  /// Watches the reels start and stop by themselves.
+  Wait,
+  /// Taps the machine's button as soon as it shows (the reels start early) and again a moment
+  /// later (they stop sooner); the reels still land on what the tournament drew.
+  Tap,
+};
+/// "wait" or "tap".
+const char* SpinName(SpinMode spin);
+
+/// Which of the booster buttons the bot presses once the machine has loaded them.
+enum class BoosterUse {
+  /// Never presses one.
+  None,
+  /// Presses every enabled button once, button k before shot k + 1 (a button loaded with None too:
+  /// that only dims it).
+  All,
+  /// For each enabled button loaded with a booster, the bot's own generator (seeded from the engine
+  /// seed) decides whether to press it and before which shot; None buttons are left alone.
+  Random,
+};
+/// "none", "all" or "random".
+const char* BoosterUseName(BoosterUse use);
+
 struct SimOptions {
   bool help = false;
   /// Every tournament match draws from this seed (the local service's --tournament-seed).
@@ -29,6 +54,8 @@ struct SimOptions {
   /// Seed of the engine's generator (cosmetic randomness, spawning rigs) for the whole run.
   uint64_t engineSeed;
   BotKind bot = BotKind::Steady;
+  SpinMode spin = SpinMode::Wait;
+  BoosterUse boosters = BoosterUse::None;
   /// One JSON object per line and match instead of the readable lines.
   bool json = false;
 

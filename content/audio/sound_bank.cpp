@@ -396,13 +396,22 @@ Buffer Zoom() {
 }
 
 Buffer ReelSpin() {
-  // 24 ticks over 1.5 s: a whole number of ticks, so the clip loops without a stumble.
-  const double length = 1.5;
+  // The machine plays it twice, 1.85 s apart: 1.8 s of ratchet over a whirr, a whole number of
+  // ticks so it also loops without a stumble.
+  const double length = 1.8;
+  constexpr int kTicks = 30;
   Buffer b(length + 0.1);
-  for (int i = 0; i < 24; ++i)
-    AddFm(b, {i * length / 24, 0.004f, 1600 + 40.0f * static_cast<float>(i % 3), 2.0f, 2, 0.1f, 0.35f,
-              {0.0005f, 0.02f, 0.0f, 0.02f}});
-  AddNoise(b, {0, static_cast<float>(length), 0.08f, 300, 0, 0.6f, {0.0f, 0.1f, 1.0f, 0.0f}, 43});
+  for (int i = 0; i < kTicks; ++i) {
+    const double at = i * length / kTicks;
+    // A pawl over the teeth: a bright click, and every other tooth a duller knock under it.
+    AddFm(b, {at, 0.004f, 1600 + 60.0f * static_cast<float>(i % 3), 2.0f, 2, 0.1f, 0.35f, {0.0005f, 0.02f, 0.0f, 0.02f}});
+    if (i % 2 == 0)
+      AddNoise(b, {at, 0.008f, 0.25f, 900, 0, 0.5f, {0.0005f, 0.02f, 0.0f, 0.02f}, static_cast<uint32_t>(50 + i)});
+  }
+  // The drum's whirr: band noise around a low centre, and a soft motor hum.
+  AddNoise(b, {0, static_cast<float>(length), 0.10f, 420, 0, 0.75f, {0.0f, 0.1f, 1.0f, 0.0f}, 43});
+  AddNote(b, {.start = 0, .length = static_cast<float>(length), .frequency = 100, .gain = 0.12f, .wave = Wave::Saw,
+              .envelope = {0.0f, 0.1f, 1.0f, 0.0f}, .vibratoHz = 8.333f, .vibratoDepth = 0.15f, .lowpass = 500});
   synth::FoldTail(b, length);
   return b;
 }

@@ -358,6 +358,50 @@ RU="Отмена";
 DE="Abbrechen";
 ES="Cancelar";
 #
+-- the boost machine and the booster buttons
+EN="Boosters";
+RU="Бустеры";
+DE="Booster";
+ES="Potenciadores";
+#
+EN="Each booster works for one shot";
+RU="Каждый бустер — на один выстрел";
+DE="Jeder Booster gilt für einen Schuss";
+ES="Cada potenciador vale para un disparo";
+#
+translators: the machine's button, before the reels turn and while they do
+EN="Spin";
+RU="Крутить";
+DE="Drehen";
+ES="Girar";
+#
+EN="Stop";
+RU="Стоп";
+DE="Stopp";
+ES="Parar";
+#
+translators: booster names, under their icons (short: a button is about 200 units wide)
+EN="No wind";
+RU="Без ветра";
+DE="Kein Wind";
+ES="Sin viento";
+#
+EN="Max zoom";
+RU="Макс. зум";
+DE="Max. Zoom";
+ES="Zoom máx.";
+#
+EN="+20%";
+RU="+20%";
+DE="+20 %";
+ES="+20 %";
+#
+translators: a reel that won no booster
+EN="Empty";
+RU="Пусто";
+DE="Leer";
+ES="Vacío";
+#
 -- the preview range
 EN="Range";
 RU="Стрельбище";

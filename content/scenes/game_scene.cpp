@@ -16,12 +16,12 @@
 #include "engine/physics.h"
 #include "engine/render.h"
 #include "engine/resources.h"
-#include "engine/sequence.h"
 #include "engine/ui.h"
 #include "match/game_controller.h"
 #include "match/game_level.h"
 #include "match/magistrate.h"
 #include "scenes/match_arms.h"
+#include "scenes/match_boost.h"
 #include "scenes/match_hud.h"
 #include "scenes/match_rigs.h"
 #include "scenes/ui_kit.h"
@@ -45,20 +45,6 @@ constexpr uint32_t kWorldMask = ~((1u << engine::layers::kWeapon) | (1u << kBack
 std::shared_ptr<engine::AudioClip> Clip(World& world, const char* path) {
   return world.resources().Load<engine::AudioClip>(path);
 }
-
-/// Starts the match shortly after the scene opens. The boost machine, which will call
-/// Magistrate::StartGame when its reels close, is still to come; until then this does, once.
-class MatchStarter : public engine::Component {
- protected:
-  void Start() override { StartSequence(StartSoon()); }
-
- private:
-  engine::Sequence StartSoon() {
-    co_await engine::WaitSeconds(kMatchStartDelay);
-    if (Magistrate* referee = Magistrate::Instance.get(); referee && !referee->GameStarted() && !referee->GameEnded())
-      referee->StartGame();
-  }
-};
 
 /// Puts its scenery set's light and fog into the world whenever the set is shown (the referee
 /// shows one set per match and sets only its fog colour).
@@ -198,9 +184,10 @@ void BuildGame(World& w) {
   // very track itself; a second copy on the match's music channel would play over it.
   referee->LoadTheme = nullptr;
   referee->Environments = std::move(environments);
-  BuildMatchHud(w, *referee);
-
-  w.CreateObject("MatchStarter")->AddComponent<MatchStarter>();
+  const MatchHud hud = BuildMatchHud(w, *referee);
+  // The boost machine opens the match: its reels are the match's first draws, and it starts the
+  // referee's match when it closes.
+  BuildBoostMachine(w, *hud.canvas, *referee);
 }
 
 // ---------------------------------------------------------------- the preview range

@@ -3,8 +3,8 @@
 //
 // "Game": three scenery sets (the referee draws one), the shooter with its cameras, rifles and
 // red dots, the level with its four rigs, the game controller, the referee with its display and
-// windows, the sound manager, the audio façade and the ambience. The match starts a moment after
-// the scene opens (see MatchStarter in game_scene.cpp).
+// windows, the boost machine with the booster buttons, the sound manager, the audio façade and the
+// ambience. The boost machine opens every match and starts it when its reels have settled.
 //
 // "Range": every rig at the distances of levels 10, 11 and 12 under a still camera; no match.
 #include "engine/world.h"
@@ -18,8 +18,6 @@ void RegisterGameScenes(engine::World& world);
 /// (RegisterShellScenes). The application, the simulator and the tests all register through this.
 void RegisterAllScenes(engine::World& world, ShellOptions options = {});
 
-/// Seconds (game time) between the match scene opening and the match starting.
-inline constexpr double kMatchStartDelay = 0.6;
 /// World position of the shooter's eye.
 inline constexpr float kEyeHeight = 1.6f;
 

@@ -6,6 +6,7 @@
 
 #include "audio/sound_manager.h"
 #include "boost_hud/counter.h"
+#include "boost_hud/ui_red_dot_ui.h"
 #include "engine/animation.h"
 #include "engine/store.h"
 #include "engine/ui.h"
@@ -50,7 +51,7 @@ class StatusFade : public engine::Component {
   static constexpr float kGlide = 0.25f;
   /// Top edge of the line: below the top bar (from the screen's top) and above the aiming overlay
   /// (from the bottom), canvas units.
-  static constexpr float kTopPlace = 380, kBottomPlace = 484;
+  static constexpr float kTopPlace = 380, kBottomPlace = kAimOverlayBottom + kAimOverlayHeight + 24 + 124;
 
  protected:
   void LateUpdate() override {
@@ -226,15 +227,21 @@ void TopBar(GameObject& canvas, Magistrate& referee, MatchHud& hud) {
 }
 
 void AimOverlay(GameObject& canvas, Magistrate& referee, MatchHud& hud) {
-  GameObject* overlay = Rect(canvas, "RedDotCanvas", {0.5f, 0}, {0, 130}, {720, 200});
+  constexpr float kWidth = 720, kHeight = kAimOverlayHeight;
+  GameObject* overlay = Rect(canvas, "RedDotCanvas", {0.5f, 0}, {0, kAimOverlayBottom}, {kWidth, kHeight});
   auto* red = overlay->AddComponent<UI_RedDotUI>();
+  // The bar runs green while the two best multipliers hold, amber, then red as the shot is about
+  // to fire itself: the palette's own colours.
+  red->fullColor = kGreen;
+  red->halfColor = kAccent;
+  red->lowColor = kRed;
   GameObject* ui = Fill(*overlay, "AimInfo");
-  Plate(*ui, "AimPlate", {0, 0}, {720, 200}, kPlate);
-  engine::ui::Text* bonus = Label(*ui, "BonusText", "x1.4", 60, {-190, 30}, {280, 90}, kAccent);
+  Plate(*ui, "AimPlate", {0, 0}, {kWidth, kHeight}, kPlate);
+  engine::ui::Text* bonus = Label(*ui, "BonusText", "x1.4", 60, {-190, 26}, {280, 84}, kAccent);
   bonus->fontStyle = engine::ui::Text::FontStyle::Bold;
-  engine::ui::Text* ring = Live(Label(*ui, "RingText", "", 56, {160, 30}, {360, 90}, kText));
-  Box(*ui, "AimTrack", {0, -52}, {620, 24}, {1, 1, 1, 0.18f});
-  engine::ui::Image* bar = Box(*ui, "AimBar", {0, -52}, {620, 24}, kGreen);
+  engine::ui::Text* ring = Live(Label(*ui, "RingText", "", 56, {160, 26}, {360, 84}, kText));
+  Box(*ui, "AimTrack", {0, -48}, {620, 24}, {1, 1, 1, 0.18f});
+  engine::ui::Image* bar = Box(*ui, "AimBar", {0, -48}, {620, 24}, kGreen);
   bar->type = engine::ui::Image::Type::Filled;
   bar->fillMethod = engine::ui::Image::FillMethod::Horizontal;
   bar->fillOrigin = engine::ui::Image::kOriginLeft;
@@ -244,9 +251,11 @@ void AimOverlay(GameObject& canvas, Magistrate& referee, MatchHud& hud) {
   red->BonusText = bonus;
   overlay->SetActive(false);  // the referee shows it at match start
   referee.RedDotCanvas = overlay;
+  hud.aimOverlay = overlay;
 
   // How to shoot, while the shooter waits for a touch.
-  GameObject* hintHolder = Rect(canvas, "HintHolder", {0.5f, 0}, {0, 170}, {900, 120});
+  GameObject* hintHolder =
+      Rect(canvas, "HintHolder", {0.5f, 0}, {0, kAimOverlayBottom + (kAimOverlayHeight - 120) / 2}, {900, 120});
   SpanWidth(*hintHolder, 70);
   engine::ui::Image* plate = Plate(*hintHolder, "Hint", {0, 0}, {0, 0}, kPlate);
   RectTransformOf(plate->gameObject()).Stretch();
@@ -365,80 +374,6 @@ void LiveTranslation::LateUpdate() {
   }
   text->text = shown;
   written_ = shown;
-}
-
-// ---------------------------------------------------------------- UI_RedDotUI
-
-std::string UI_RedDotUI::BonusLabel(float v) {
-  if (v >= 0.75f) return "x1.4";
-  if (v >= 0.5f) return "x1.3";
-  if (v >= 0.25f) return "x1.2";
-  if (v > 0) return "x1.1";
-  return "x1.0";
-}
-
-void UI_RedDotUI::Start() {
-  if (!playerController) playerController = gameObject().GetComponentInParent<ShootingPlayerController>(true);
-  if (!playerController) playerController = ShootingPlayerController::instance();
-  if (ShootingPlayerController* shooter = playerController.get()) {
-    statusListener_ = shooter->onPlayerGamingStatusChange.Subscribe([this](PlayerGamingStatus s) { OnStatus(s); });
-    resetListener_ = shooter->onResetPlayer.Subscribe([this] {
-      if (GameObject* u = ui.get()) u->SetActive(false);
-    });
-  }
-  if (GameObject* u = ui.get()) u->SetActive(false);
-}
-
-void UI_RedDotUI::OnDestroy() {
-  if (ShootingPlayerController* shooter = playerController.get()) {
-    if (statusListener_) shooter->onPlayerGamingStatusChange.Unsubscribe(statusListener_);
-    if (resetListener_) shooter->onResetPlayer.Unsubscribe(resetListener_);
-  }
-}
-
-void UI_RedDotUI::OnStatus(PlayerGamingStatus status) {
-  GameObject* u = ui.get();
-  if (!u) return;
-  if (status == PlayerGamingStatus::Aim) {
-    if (const ShootingPlayerController* shooter = playerController.get(); shooter && !shooter->isAIControl())
-      u->SetActive(true);
-  } else {
-    u->SetActive(false);
-  }
-}
-
-void UI_RedDotUI::Update() {
-  const Magistrate* referee = Magistrate::Instance.get();
-  if (referee && (referee->GameEnded() || !referee->GameStarted())) return;
-  const ShootingPlayerController* shooter = playerController.get();
-  if (!shooter) return;
-  if (engine::ui::Image* bar = slider.get(); bar && bar->gameObject().activeInHierarchy()) {
-    const float v = shooter->getAimValue();
-    bar->SetFillAmount(v);
-    // Green while the full bonus holds, then amber, then red as the shot is about to fire itself.
-    bar->color = v >= 0.5f ? kGreen : v >= 0.25f ? kAccent : kRed;
-    if (engine::ui::Text* bonus = BonusText.get()) bonus->text = BonusLabel(v);
-  }
-  engine::ui::Text* ring = targetNameText.get();
-  if (!ring) return;
-  const GameController* game = GameController::instance().get();
-  if (shooter->gamingStatus() == PlayerGamingStatus::Aim && game) {
-    const GameLevel* level = game->gameLevel.get();
-    const ShootingGameGoalType goal = level ? level->goalType() : ShootingGameGoalType::Score;
-    if (goal == ShootingGameGoalType::Score) {
-      if (const FireDataPtr& data = shooter->fireData()) {
-        ring->text = data->ring < 1 ? "" : std::to_string(data->ring) + "Point";
-        if (level && level->gameMode() == ShootingGameMode::Battle) ring->text = "";
-      }
-    } else if (goal == ShootingGameGoalType::Kill) {
-      if (const FireDataPtr& data = shooter->fireData()) {
-        const ShootingTarget* first = data->targets.empty() ? nullptr : data->targets.front().get();
-        ring->text = first ? first->gameObject().name() : "";
-      }
-    }
-  } else {
-    ring->text = "";
-  }
 }
 
 // ---------------------------------------------------------------- the display

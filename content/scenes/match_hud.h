@@ -1,10 +1,11 @@
 #pragma once
 // The match display: clock and score at the top corners, the status line under them (above the
 // aiming overlay while the sight is up, off the scope's view), shot icons and the wind gauge in
-// the top corners below, the aiming overlay at the bottom (aim-time bar,
+// the top corners below, the aiming overlay near the bottom, above the booster row (aim-time bar,
 // multiplier, ring under the sight), a pause button, the settings, exit and finish windows and the
 // cover shown while leaving. Everything stays at the edges: the centre of the screen belongs to
-// the sight. Texts over the 3D scene sit on backing plates.
+// the sight. Texts over the 3D scene sit on backing plates. The booster row and the boost machine
+// are built on the same canvas by BuildBoostMachine (match_boost.h).
 //
 // The referee's display fields are wired to the widgets built here; texts the game rewrites while
 // the match runs translate themselves (LiveTranslation).
@@ -20,8 +21,6 @@
 #include "engine/world.h"
 
 class Magistrate;
-class ShootingPlayerController;
-enum class PlayerGamingStatus;
 
 namespace content {
 
@@ -44,34 +43,11 @@ class LiveTranslation : public engine::Component {
   LanguageInfo language_ = LanguageInfo::EN;
 };
 
-/// The aiming overlay (the referee's RedDotCanvas): shown while the player aims, it shows how much
-/// aiming time is left (a bar), the points multiplier that time earns and the ring under the sight.
-class UI_RedDotUI : public engine::Component {
- public:
-  /// Shown only while the local player aims.
-  engine::Ref<engine::GameObject> ui;
-  /// The aim-time bar (a filled image).
-  engine::Ref<engine::ui::Image> slider;
-  /// "10Point", or "" off the target.
-  engine::Ref<engine::ui::Text> targetNameText;
-  /// "x1.4" .. "x1.0".
-  engine::Ref<engine::ui::Text> BonusText;
-  /// Found among the parents at start, else the scene's shooter.
-  engine::Ref<ShootingPlayerController> playerController;
-
-  /// The multiplier label of an aim value (the factors the game controller applies).
-  static std::string BonusLabel(float aimValue);
-
- protected:
-  void Start() override;
-  void Update() override;
-  void OnDestroy() override;
-
- private:
-  void OnStatus(PlayerGamingStatus status);
-  uint64_t statusListener_ = 0;
-  uint64_t resetListener_ = 0;
-};
+/// The bottom band of the match screen, canvas units up from the bottom edge: the booster row
+/// lowest (kept clear of the outer 48 units), the aiming overlay above it (and the waiting hint in
+/// the overlay's place, never shown at the same time as the overlay's aiming part).
+inline constexpr float kBoosterRowBottom = 60, kBoosterRowHeight = 196;
+inline constexpr float kAimOverlayBottom = 280, kAimOverlayHeight = 176;
 
 /// Handles to the display for tests and tools.
 struct MatchHud {
@@ -79,6 +55,8 @@ struct MatchHud {
   engine::Ref<engine::GameObject> settingsButton;
   engine::Ref<engine::GameObject> submitButton;
   engine::Ref<engine::GameObject> hint;
+  /// The aiming overlay's object (the referee's RedDotCanvas).
+  engine::Ref<engine::GameObject> aimOverlay;
 };
 
 /// Builds the display under a new canvas and wires the referee's display and window fields.

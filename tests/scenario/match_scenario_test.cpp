@@ -27,6 +27,11 @@ namespace {
 
 using engine::Vec2;
 
+/// Frames (1/60 s) from the scene opening until the boost machine, left alone, has closed and
+/// started the match: 0.525 s to the start, 3.25 s of spin, up to 1 s of slowing, up to 1.25 s of
+/// creeping and the 1 s pause make about 7 s; 9 s are allowed.
+constexpr int kMachineFrames = 9 * 60;
+
 struct Played {
   int score = 0;
   std::vector<std::string> draws;  // the tournament draws, in order
@@ -88,7 +93,7 @@ struct Game {
   /// Plays five shots from the opened scene to the counted finish window.
   Played PlayFive() {
     Played out;
-    EXPECT_TRUE(runner.RunUntil([&] { return referee() && referee()->GameStarted(); }, 120));
+    EXPECT_TRUE(runner.RunUntil([&] { return referee() && referee()->GameStarted(); }, kMachineFrames));
     for (int shot = 0; shot < 5; ++shot) {
       Shoot(shot, shot % 2 ? 30.0f : -30.0f);
       if (::testing::Test::HasFatalFailure()) return out;
@@ -184,7 +189,7 @@ TEST(MatchScenarioTest, QuittingMidMatchSubmitsTheCurrentScore) {
   client.matchInfo = tournament::MatchInfo{};
   tournament::TournamentClient::SetCurrent(&client);
   game.world.LoadSceneNow("Game");
-  ASSERT_TRUE(game.runner.RunUntil([&] { return game.referee() && game.referee()->GameStarted(); }, 120));
+  ASSERT_TRUE(game.runner.RunUntil([&] { return game.referee() && game.referee()->GameStarted(); }, kMachineFrames));
   game.Shoot(0, 0);
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
   const int score = game.referee()->Score();
@@ -247,5 +252,5 @@ TEST_F(FlowScenarioTest, ACardPressedWhileTheMatchHandsOverStillStartsTheNextMat
   service->EnterTournament(1);
   ASSERT_TRUE(InScene("EmptyRoom", 120));
   ASSERT_TRUE(InScene("Game", 240)) << "the announced match starts from the empty room";
-  EXPECT_TRUE(game.runner.RunUntil([&] { return game.referee() && game.referee()->GameStarted(); }, 120));
+  EXPECT_TRUE(game.runner.RunUntil([&] { return game.referee() && game.referee()->GameStarted(); }, kMachineFrames));
 }

@@ -27,6 +27,11 @@
 
 namespace {
 
+/// Frames (1/60 s) from the scene opening until the boost machine, left alone, has closed and
+/// started the match: 0.525 s to the start, 3.25 s of spin, up to 1 s of slowing, up to 1.25 s of
+/// creeping and the 1 s pause make about 7 s; 9 s are allowed.
+constexpr int kMachineFrames = 9 * 60;
+
 class GameRenderTest : public sdltest::SdlTest {
  protected:
   void SetUp() override { Open(270, 480); }
@@ -136,7 +141,7 @@ class GameRenderTest : public sdltest::SdlTest {
 };
 
 TEST_F(GameRenderTest, TheDisplaySitsAtTheEdgesAndTheSightMagnifiesTheMiddle) {
-  ASSERT_TRUE(FramesUntil([&] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, 120));
+  ASSERT_TRUE(FramesUntil([&] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, kMachineFrames));
   Frames(20);
   const sdl::Pixels waiting = Shot("game_waiting");
   // the clock and score plates: dark backing in the top corners, bright digits on them
@@ -170,6 +175,44 @@ TEST_F(GameRenderTest, TheDisplaySitsAtTheEdgesAndTheSightMagnifiesTheMiddle) {
   EXPECT_GT(Spread(hit, {0, 100, 270, 280}), 0.05f) << "the hit view shows the scene";
 }
 
+// The boost machine in front of the dimmed match while it runs: the light reels with their
+// coloured symbols stand out from the dark backdrop; once it has closed, the booster row at the
+// bottom shows the icon each button won, in that booster's colour.
+TEST_F(GameRenderTest, TheMachineRunsOverTheDimmedMatchAndTheBoostersShowWhatTheyWon) {
+  for (float v : {0.1f, 0.1f, 0.1f}) client.values.push_back(v);  // ScoreBonus, ClearWind, None
+  Frames(150);
+  const sdl::Pixels spinning = Shot("game_machine");
+  const engine::Rect reel = ScreenRectOf("Reel1");
+  ASSERT_GT(reel.width, 0);
+  const engine::Color reelMean = spinning.Mean(reel);
+  EXPECT_GT(reelMean.r + reelMean.g + reelMean.b, 1.2f) << "the reels are light";
+  EXPECT_GT(Spread(spinning, reel), 0.05f) << "symbols are drawn on them";
+  const engine::Color corner = spinning.Mean({0, 0, 30, 30});
+  EXPECT_LT(corner.r + corner.g + corner.b, 0.8f) << "the backdrop dims the match";
+
+  ASSERT_TRUE(FramesUntil([&] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, kMachineFrames));
+  ASSERT_TRUE(FramesUntil([&] { return shooter()->gamingStatus() == PlayerGamingStatus::Wait; }, 120));
+  Frames(40);  // the window has popped out, the row has opened
+  const sdl::Pixels loaded = Shot("game_boosters");
+  auto iconRect = [&](const char* button, const char* icon) {
+    engine::GameObject* go = world.Find(button);
+    engine::Transform* t = go ? go->transform().Find(icon) : nullptr;
+    return t ? engine::ui::RectTransformOf(t->gameObject()).ScreenRect() : engine::Rect{};
+  };
+  const engine::Rect bonus = iconRect("Booster0", "IconScoreBonus"), calm = iconRect("Booster1", "IconClearWind");
+  ASSERT_GT(bonus.width, 0);
+  ASSERT_GT(calm.width, 0);
+  const engine::Color purple = loaded.Mean(bonus), blue = loaded.Mean(calm);
+  EXPECT_GT(purple.b, purple.g + 0.1f) << "the score bonus shows its purple tile";
+  EXPECT_GT(purple.r, purple.g) << "the score bonus shows its purple tile";
+  EXPECT_GT(blue.b, blue.r + 0.2f) << "the calm wind shows its blue tile";
+  // The empty prize shows no icon: the button's plain face.
+  const engine::Rect empty = ScreenRectOf("Booster2");
+  EXPECT_LT(Spread(loaded, {empty.x + empty.width * 0.3f, empty.y + empty.height * 0.45f, empty.width * 0.4f,
+                            empty.height * 0.3f}),
+            0.05f);
+}
+
 // Every rifle with every sight: at the hip the whole rifle is in front of the eye and most of it in
 // the picture, low and to the right, a good part of the screen wide (not a barrel poking in at a
 // corner); brought up, its sight's lens sits in the middle and the status line keeps off it.
@@ -179,7 +222,7 @@ TEST_F(GameRenderTest, EveryRifleShowsAtTheHipAndTheStatusKeepsOffTheScope) {
     for (int sight = 0; sight < 3; ++sight) {
       SCOPED_TRACE("rifle " + std::to_string(weapon) + " sight " + std::to_string(sight));
       Open(270, 480, 0, static_cast<int>(weapon), sight);
-      ASSERT_TRUE(FramesUntil([&] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, 120));
+      ASSERT_TRUE(FramesUntil([&] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, kMachineFrames));
       Frames(20);
       ASSERT_TRUE(shooter()->gunController() && shooter()->redDot());
       const engine::Camera& eye = *shooter()->gunCamera();
@@ -247,7 +290,7 @@ class GameShots : public GameRenderTest, public ::testing::WithParamInterface<Sh
 // A whole match: waiting, aiming, the shot in flight, the hit, then the other four shots and the
 // finish window while its total counts up and after it has.
 TEST_P(GameShots, AWholeMatch) {
-  ASSERT_TRUE(FramesUntil([&] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, 120));
+  ASSERT_TRUE(FramesUntil([&] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, kMachineFrames));
   Frames(20);
   Shot(Prefix() + "1_waiting");
   const engine::Vec2 middle{width() * 0.5f, height() * 0.5f};
@@ -287,7 +330,7 @@ TEST_F(GameRenderTest, ArmsAndRangeShots) {
   for (size_t weapon = 0; weapon < content::MatchRifles().size(); ++weapon)
     for (int sight = 0; sight < 3; ++sight) {
       Open(540, 960, 0, static_cast<int>(weapon), sight);
-      ASSERT_TRUE(FramesUntil([&] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, 120));
+      ASSERT_TRUE(FramesUntil([&] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, kMachineFrames));
       Frames(20);
       const std::string name = "arms_rifle" + std::to_string(weapon) + "_sight" + std::to_string(sight);
       Shot(name + "_hip");

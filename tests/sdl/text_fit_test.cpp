@@ -1,5 +1,6 @@
 // Every shipped screen (boot, main menu, settings, the six tutorial pages, the lobby, the match's
-// display while waiting, aiming and showing a hit, its settings, quit and finish windows, and the
+// boost machine before, during and after its spin, the display with the booster row while waiting,
+// aiming and showing a hit, its settings, quit and finish windows, and the
 // room behind the lobby's progression button), laid out in every language at the portrait sizes the game runs at,
 // and measured with the renderer's own font and text layout: each text fits its box, stays out of
 // the screen's outer 48 units, and runs into no other text and no picture; each button is a
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "boost_hud/boost_machine.h"
 #include "engine/log.h"
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -346,8 +348,25 @@ TEST_P(ScreenTour, EveryScreenFitsItsTextsInEveryLanguage) {
   Look("lobby");
 
   TapOn(service_->lobby()->tournamentButtons().at(0)->gameObject());
-  ASSERT_TRUE(runner_->RunUntil([] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, 900));
-  Run(20);
+  // The boost machine: popped open before its reels start, spinning at full speed, and settled
+  // with its results named under the reels.
+  ASSERT_TRUE(runner_->RunUntil([&] { return world.activeScene() == "Game" && BoostMachine::Instance; }, 600));
+  GameObject* panel = &world.Find("BoostWindow")->transform().Find("Panel")->gameObject();
+  ASSERT_TRUE(runner_->RunUntil([&] { return panel->transform().localScale().x >= 0.99f; }, 60));
+  EXPECT_TRUE(BoostMachine::Instance->FirstClick) << "the reels started before the window had opened";
+  Look("machine");
+  auto reels = [](auto condition) {
+    for (const SpinInfo& reel : BoostMachine::Instance->Spinners)
+      if (!condition(reel)) return false;
+    return true;
+  };
+  ASSERT_TRUE(runner_->RunUntil([&] { return reels([](const SpinInfo& r) { return r.MaxSpeed > 0 && r.Speed >= r.MaxSpeed; }); }, 300));
+  Look("machine_spin");
+  ASSERT_TRUE(runner_->RunUntil([&] { return reels([](const SpinInfo& r) { return r.SpinEnd; }); }, 300));
+  Run(2);
+  Look("machine_won");
+  ASSERT_TRUE(runner_->RunUntil([] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, 300));
+  Run(30);
   Look("match");
   ASSERT_TRUE(Tap("PauseButton"));
   Run(45);
@@ -382,7 +401,7 @@ TEST_P(ScreenTour, EveryScreenFitsItsTextsInEveryLanguage) {
   TapOn(service_->lobby()->progressionButton()->gameObject());
   Run(120);
   Look("room");
-  EXPECT_EQ(stops_, 17);
+  EXPECT_EQ(stops_, 20);
 }
 
 std::vector<Case> Cases() {

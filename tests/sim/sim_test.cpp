@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "boost_hud/boost_machine.h"
+#include "boost_hud/booster.h"
 #include "engine/log.h"
 #include "sim_bots.h"
 #include "sim_match.h"
@@ -20,12 +23,30 @@ namespace {
 
 using tournament_local::RecordedDraw;
 
-sim::SimOptions Options(int level, uint64_t seed, sim::BotKind bot = sim::BotKind::Steady) {
+sim::SimOptions Options(int level, uint64_t seed, sim::BotKind bot = sim::BotKind::Steady,
+                        sim::BoosterUse boosters = sim::BoosterUse::None, sim::SpinMode spin = sim::SpinMode::Wait) {
   sim::SimOptions o;
   o.level = level;
   o.tournamentSeed = seed;
   o.bot = bot;
+  o.boosters = boosters;
+  o.spin = spin;
   return o;
+}
+
+// The reels' strips as the scene built them: [k][i] is the action of reel k's symbol i.
+std::vector<std::vector<std::string>> Strips() {
+  std::vector<std::vector<std::string>> strips;
+  if (const BoostMachine* machine = BoostMachine::Instance.get())
+    for (const SpinInfo& reel : machine->Spinners) {
+      std::vector<std::string>& names = strips.emplace_back();
+      for (const BoostInfo& symbol : reel.Boosters) names.emplace_back(Booster::Name(symbol.BoostType));
+    }
+  return strips;
+}
+
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 std::vector<std::string> PlayJson(const sim::SimOptions& options, int matches) {
@@ -43,9 +64,13 @@ struct Quiet : ::testing::Test {
 using SimTest = Quiet;
 
 TEST_F(SimTest, TheSameArgumentsGiveTheSameBytes) {
-  for (sim::BotKind bot : {sim::BotKind::Steady, sim::BotKind::Wild}) {
-    SCOPED_TRACE(sim::BotName(bot));
-    const sim::SimOptions options = Options(11, 0x5eed, bot);
+  const sim::SimOptions runs[] = {
+      Options(11, 0x5eed, sim::BotKind::Steady),
+      Options(11, 0x5eed, sim::BotKind::Wild),
+      Options(11, 0x5eed, sim::BotKind::Steady, sim::BoosterUse::Random, sim::SpinMode::Tap),
+  };
+  for (const sim::SimOptions& options : runs) {
+    SCOPED_TRACE(std::string(sim::BotName(options.bot)) + " " + sim::BoosterUseName(options.boosters));
     const std::vector<std::string> first = PlayJson(options, 2);
     const std::vector<std::string> second = PlayJson(options, 2);
     EXPECT_EQ(first, second);
@@ -65,8 +90,8 @@ struct Difficulty {
   float windMax;
 };
 
-// Environment, rig, one factor per tween runtime, distance, first wind; then per shot the recoil
-// (x, y) and, after the first four shots only, the next wind.
+// One reel stop per reel, environment, rig, one factor per tween runtime, distance, first wind; then
+// per shot the recoil (x, y) and, after the first four shots only, the next wind.
 TEST_F(SimTest, DrawsComeInTheOrderTheMatchMakesThem) {
   const Difficulty table[] = {
       {10, true, 1.0f, 40, 70, 1.0f},
@@ -78,6 +103,8 @@ TEST_F(SimTest, DrawsComeInTheOrderTheMatchMakesThem) {
     for (uint64_t seed : {1u, 4u}) {
       SCOPED_TRACE("level " + std::to_string(d.level) + " seed " + std::to_string(seed));
       sim::Simulator simulator(Options(d.level, seed));
+      std::vector<std::vector<std::string>> strips;
+      simulator.onFinishWindow = [&] { strips = Strips(); };
       const sim::MatchReport r = simulator.PlayMatch();
       ASSERT_TRUE(r.finished);
       ASSERT_EQ(r.shots.size(), 5u);
@@ -93,11 +120,18 @@ TEST_F(SimTest, DrawsComeInTheOrderTheMatchMakesThem) {
         return ::testing::AssertionSuccess();
       };
       using K = RecordedDraw::Kind;
-      ASSERT_GE(draws.size(), 2u);
-      ASSERT_TRUE(is(K::Int, 0, draws[0].max));
-      EXPECT_EQ(static_cast<int>(draws[0].value), r.environment);
-      ASSERT_TRUE(is(K::Int, 0, draws[1].max));
-      EXPECT_EQ(static_cast<int>(draws[1].value), r.rig);
+      // The buttons show what each reel's draw picked from its strip.
+      ASSERT_EQ(strips.size(), 3u);
+      ASSERT_EQ(r.boosters.size(), 3u);
+      for (size_t reel = 0; reel < 3; ++reel) {
+        ASSERT_TRUE(is(K::Int, 0, 3));
+        EXPECT_EQ(r.boosters[reel], strips[reel].at(static_cast<size_t>(draws[reel].value))) << "reel " << reel;
+      }
+      ASSERT_GE(draws.size(), i + 2);
+      ASSERT_TRUE(is(K::Int, 0, draws[i].max));
+      EXPECT_EQ(static_cast<int>(draws[i - 1].value), r.environment);
+      ASSERT_TRUE(is(K::Int, 0, draws[i].max));
+      EXPECT_EQ(static_cast<int>(draws[i - 1].value), r.rig);
       if (d.drawsDifficulty) {
         while (i < draws.size() && draws[i].kind == K::Float && draws[i].max == 2.0) ASSERT_TRUE(is(K::Float, d.factorMin, 2.0));
         ASSERT_TRUE(is(K::Int, d.distanceMin, d.distanceMax));
@@ -146,6 +180,85 @@ TEST_F(SimTest, TheSteadyBotScoresOnEveryLevel) {
   }
 }
 
+// Float products rounded up, as the game scores: the aim bonus of a release at 0.75 or more, then
+// the score bonus.
+int AimPoints(int ring) { return static_cast<int>(std::ceil(static_cast<float>(ring * 100) * 1.4f)); }
+int WithScoreBonus(int points) { return static_cast<int>(std::ceil(static_cast<float>(points) * 1.2f)); }
+
+// Button k is pressed before shot k + 1; what it won acts on that shot only.
+TEST_F(SimTest, EveryBoosterWonActsOnTheOneShotItWasPressedFor) {
+  std::vector<std::string> seen;
+  for (const auto& [level, seed] : {std::pair{10, 3u}, std::pair{11, 5u}, std::pair{12, 8u}}) {
+    SCOPED_TRACE("level " + std::to_string(level) + " seed " + std::to_string(seed));
+    sim::Simulator simulator(Options(level, seed, sim::BotKind::Steady, sim::BoosterUse::All));
+    const sim::MatchReport r = simulator.PlayMatch();
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.shots.size(), 5u);
+    ASSERT_EQ(r.boosters.size(), 3u);
+    size_t used = 0;
+    for (const sim::ShotReport& s : r.shots) used += s.boosters.size();
+    size_t won = 0;
+    for (size_t k = 0; k < 3; ++k) {
+      const std::string& booster = r.boosters[k];
+      seen.push_back(booster);
+      const sim::ShotReport& shot = r.shots[k];
+      if (booster == "None") continue;
+      ++won;
+      EXPECT_EQ(shot.boosters, std::vector<std::string>{booster}) << "shot " << k + 1;
+    }
+    EXPECT_EQ(used, won) << "no booster on any other shot";
+    for (size_t n = 0; n < r.shots.size(); ++n) {
+      SCOPED_TRACE("shot " + std::to_string(n + 1));
+      const sim::ShotReport& s = r.shots[n];
+      const bool bonus = Has(s.boosters, "ScoreBonus");
+      EXPECT_EQ(s.scoreBonus, bonus);
+      ASSERT_GE(s.aim, 0.77f) << "the steady bot lets go within the 1.4 aim bonus";
+      EXPECT_EQ(s.points, bonus ? WithScoreBonus(AimPoints(s.ring)) : AimPoints(s.ring)) << "ring " << s.ring;
+      // A cleared wind bends nothing; every other shot of these levels has one.
+      EXPECT_EQ(s.wind.has_value(), !Has(s.boosters, "ClearWind"));
+    }
+    EXPECT_NE(sim::ToText(r, 1).find("  boosters won: " + r.boosters[0] + ", " + r.boosters[1] + ", " + r.boosters[2]),
+              std::string::npos);
+  }
+  for (const char* kind : {"ClearWind", "MaxZoom", "ScoreBonus", "None"}) EXPECT_TRUE(Has(seen, kind)) << kind << " never won";
+}
+
+// Tapping the machine's button starts and stops the reels sooner; they land where the draws say.
+TEST_F(SimTest, TappingTheMachineWinsWhatWaitingWins) {
+  for (uint64_t seed : {2u, 9u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    // One simulator at a time: each makes its recorder the tournament client of the process.
+    const sim::MatchReport w = sim::Simulator(Options(10, seed)).PlayMatch();
+    const sim::MatchReport t =
+        sim::Simulator(Options(10, seed, sim::BotKind::Steady, sim::BoosterUse::None, sim::SpinMode::Tap)).PlayMatch();
+    ASSERT_TRUE(w.finished);
+    ASSERT_TRUE(t.finished);
+    ASSERT_GE(t.draws.size(), 3u);
+    for (size_t reel = 0; reel < 3; ++reel) EXPECT_EQ(t.draws[reel].value, w.draws[reel].value);
+    EXPECT_EQ(t.boosters, w.boosters);
+    EXPECT_LT(t.frames, w.frames) << "the taps cut the machine short";
+  }
+}
+
+// The bot's own choices: only loaded buttons, each at most once, and not always all or none.
+TEST_F(SimTest, RandomBoostersArePressedOnlyWhenLoadedAndAtMostOnce) {
+  sim::Simulator simulator(Options(11, 21, sim::BotKind::Quick, sim::BoosterUse::Random));
+  size_t usedInAll = 0, wonInAll = 0;
+  for (int match = 0; match < 4; ++match) {
+    const sim::MatchReport r = simulator.PlayMatch();
+    ASSERT_TRUE(r.finished) << "match " << match + 1;
+    for (const char* kind : {"ClearWind", "MaxZoom", "ScoreBonus"}) {
+      const auto won = std::count(r.boosters.begin(), r.boosters.end(), kind);
+      const auto used = std::count_if(r.shots.begin(), r.shots.end(), [&](const sim::ShotReport& s) { return Has(s.boosters, kind); });
+      EXPECT_LE(used, won) << kind << " in match " << match + 1;
+      usedInAll += static_cast<size_t>(used);
+      wonInAll += static_cast<size_t>(won);
+    }
+  }
+  EXPECT_GT(usedInAll, 0u);
+  EXPECT_LT(usedInAll, wonInAll);
+}
+
 TEST_F(SimTest, QuickAndWildBotsPlayWholeMatchesToo) {
   for (sim::BotKind bot : {sim::BotKind::Quick, sim::BotKind::Wild}) {
     SCOPED_TRACE(sim::BotName(bot));
@@ -188,6 +301,7 @@ TEST(SimOptionsTest, BadOptionsGiveOneLine) {
       {"--bot", "lazy"},        {"--level", "ten"},      {"--level", "99999999999"}, {"--matches", "0"},
       {"--matches"},            {"--tournament-seed", "-1"}, {"--engine-seed", "0x"},   {"--cash=yes"},
       {"--json", "extra"},      {"--frobnicate"},         {"level"},
+      {"--boosters", "some"},   {"--boosters"},           {"--spin", "fast"},        {"--spin=Tap"},
   };
   for (const auto& args : bad) {
     const sim::SimParse p = sim::ParseSimCommandLine(args);
@@ -196,7 +310,8 @@ TEST(SimOptionsTest, BadOptionsGiveOneLine) {
     EXPECT_EQ(p.error.find('\n'), std::string::npos);
   }
   const std::vector<std::string_view> good = {"--bot=wild", "--level", "-3", "--cash", "--matches", "4",
-                                              "--tournament-seed", "0x10", "--engine-seed", "7", "--json"};
+                                              "--tournament-seed", "0x10", "--engine-seed", "7", "--json",
+                                              "--spin=tap", "--boosters", "random"};
   const sim::SimParse p = sim::ParseSimCommandLine(good);
   ASSERT_TRUE(p.options) << p.error;
   EXPECT_EQ(p.options->bot, sim::BotKind::Wild);
@@ -206,6 +321,12 @@ TEST(SimOptionsTest, BadOptionsGiveOneLine) {
   EXPECT_EQ(p.options->tournamentSeed, 16u);
   EXPECT_EQ(p.options->engineSeed, 7u);
   EXPECT_TRUE(p.options->json);
+  EXPECT_EQ(p.options->spin, sim::SpinMode::Tap);
+  EXPECT_EQ(p.options->boosters, sim::BoosterUse::Random);
+  const sim::SimParse defaults = sim::ParseSimCommandLine(std::vector<std::string_view>{});
+  ASSERT_TRUE(defaults.options);
+  EXPECT_EQ(defaults.options->spin, sim::SpinMode::Wait);
+  EXPECT_EQ(defaults.options->boosters, sim::BoosterUse::None);
 }
 
 TEST(RecordingClientTest, PassesDrawsOnAndLogsThemInOrder) {
