@@ -14,6 +14,7 @@
 #include "engine/world.h"
 #include "match/game_controller.h"
 #include "match/game_level.h"
+#include "progression/customize_controller.h"
 #include "shooting/shooting_gun.h"
 #include "shooting/shooting_player_controller.h"
 #include "shooting/shooting_target_setting.h"
@@ -151,8 +152,9 @@ void Magistrate::StartGame() {
   GameTimer = static_cast<float>(StartTime);
   SetStatus("Let's Start!");
   if (ScoreText) ScoreText->text = std::to_string(score_);
-  // 7. the customisation window's novelty check
-  if (CheckNovelty) CheckNovelty();
+  // 7. the customisation window's novelty check (the window is usually closed, so inactive ones count)
+  if (CustomizeWindow)
+    if (auto* customize = CustomizeWindow->GetComponentInChildren<CustomizeController>(true)) customize->CheckNovelty();
   // 8. music
   if (SoundManager* sound = SoundManager::Instance.get()) {
     engine::AudioSource* music = sound->MusicSource.get();

@@ -5,7 +5,6 @@
 // finish window and hands the final score to the tournament service. It also offers the tournament
 // generator to the other match classes as ZobrixRandom: every draw that shapes a match goes
 // through it (environment, level, winds, recoil, boost reels), in a fixed order.
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +55,8 @@ class Magistrate : public engine::Component {
   /// The red-dot aiming overlay's object, shown at match start.
   engine::Ref<engine::GameObject> RedDotCanvas;
   engine::Ref<engine::GameObject> SettingsWindow, ExitWindow, FinishWindow;
-  /// The customisation window and the camera object of its room; both optional.
+  /// The customisation window (its CustomizeController, active or not, gets the novelty check at
+  /// match start) and the camera object of its room; both optional.
   engine::Ref<engine::GameObject> CustomizeWindow;
   engine::Ref<engine::GameObject> CustomizeRoom;
   /// Its parent object carries the wind pulse (a ClipPlayer), restarted when the wind changes.
@@ -80,8 +80,6 @@ class Magistrate : public engine::Component {
   /// Clip names restarted on the ClipPlayers above (a player without the name plays its default).
   std::string pulseClip = "Pulse";
   std::string popClip = "Pop";
-  /// The customisation window's check for unlockable items, run at match start; optional.
-  std::function<void()> CheckNovelty;
 
   // state
   /// The score shown; follows the record's gameScore at each display refresh.
