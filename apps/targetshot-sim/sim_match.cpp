@@ -20,6 +20,7 @@
 #include "match/game_level.h"
 #include "match/magistrate.h"
 #include "scenes/game_scene.h"
+#include "progression/progression_tables.h"
 #include "scenes/shell_scenes.h"
 #include "shooting/shooting_bullet.h"
 #include "shooting/shooting_gun.h"
@@ -129,7 +130,7 @@ Simulator::Simulator(const SimOptions& options)
       watch_(std::make_unique<Watch>()) {
   world_->random().Seed(options_.engineSeed);
   content::ShellOptions shell;
-  shell.addToBoot = [](engine::World& w) { w.CreateObject("CustomData")->AddComponent<CustomData>(); };
+  shell.addToBoot = [](engine::World& w) { content::AddProgressionRecord(w); };
   // Nothing is heard here: no clips are synthesised ahead of time.
   shell.warmSounds = false;
   content::RegisterAllScenes(*world_, shell);

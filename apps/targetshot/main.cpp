@@ -40,6 +40,7 @@
 #include "app/save_manager.h"
 #include "demo/demo_scene.h"
 #include "scenes/game_scene.h"
+#include "progression/progression_tables.h"
 #include "scenes/shell_scenes.h"
 #include "tournament/custom_data.h"
 #include "tournament_local/local_service.h"
@@ -75,8 +76,8 @@ class PassedOn {
 // printing the one line that says why the run cannot start (exit status 2).
 std::unique_ptr<tournament_local::LocalTournamentService> PrepareWorld(engine::World& world, const Options& o) {
   content::ShellOptions shell;
-  // The progression record lives for the whole run; its elements are added by the screens that own them.
-  shell.addToBoot = [](engine::World& w) { w.CreateObject("CustomData")->AddComponent<CustomData>(); };
+  // The progression record lives for the whole run, with every badge from the first match on.
+  shell.addToBoot = [](engine::World& w) { content::AddProgressionRecord(w); };
   content::RegisterAllScenes(world, shell);
   content::RegisterDemoScene(world);
   // Before any store is opened or created, so a mistyped scene leaves no files behind.

@@ -438,6 +438,276 @@ EN="Opened on Start.";
 RU="Открыто с начала.";
 DE="Von Anfang an offen.";
 ES="Abierto desde el inicio.";
+#
+-- customisation: the window, its lock texts and the rifles' names
+EN="Customise";
+RU="Снаряжение";
+DE="Ausrüstung";
+ES="Personalizar";
+#
+EN="Select";
+RU="Выбрать";
+DE="Auswählen";
+ES="Elegir";
+#
+EN="Follow us";
+RU="Подписаться";
+DE="Folge uns";
+ES="Síguenos";
+#
+EN="Red dot";
+RU="Прицел";
+DE="Rotpunkt";
+ES="Punto rojo";
+#
+EN="Open";
+RU="Открыть";
+DE="Öffnen";
+ES="Abrir";
+#
+EN="Follow us to unlock";
+RU="Подпишитесь, чтобы открыть";
+DE="Folge uns zum Freischalten";
+ES="Síguenos para desbloquear";
+#
+EN="Fire 5 well-aimed shots";
+RU="Сделайте 5 метких выстрелов";
+DE="Gib 5 gezielte Schüsse ab";
+ES="Haz 5 disparos certeros";
+#
+EN="Hit the 10 ring 4 times";
+RU="Попадите в десятку 4 раза";
+DE="Triff 4-mal die Zehn";
+ES="Acierta 4 veces en el 10";
+#
+EN="Fire 5 shots with No wind";
+RU="Сделайте 5 выстрелов с «Без ветра»";
+DE="Gib 5 Schüsse mit „Kein Wind“ ab";
+ES="Haz 5 disparos con «Sin viento»";
+#
+EN="Play 5 cash tournaments";
+RU="Сыграйте 5 денежных турниров";
+DE="Spiele 5 Geldturniere";
+ES="Juega 5 torneos con premio";
+#
+EN="Miss a shot";
+RU="Промахнитесь один раз";
+DE="Schieß einmal daneben";
+ES="Falla un disparo";
+#
+EN="Win Max zoom 5 times";
+RU="«Макс. зум» выпадет 5 раз";
+DE="Gewinne 5-mal „Max. Zoom“";
+ES="Gana «Zoom máx.» 5 veces";
+#
+EN="Hunter";
+RU="Охотник";
+DE="Jäger";
+ES="Cazador";
+#
+EN="Sniper";
+RU="Снайпер";
+DE="Scharfschütze";
+ES="Francotirador";
+#
+EN="Classic";
+RU="Классика";
+DE="Klassiker";
+ES="Clásico";
+#
+EN="Carbine";
+RU="Карабин";
+DE="Karabiner";
+ES="Carabina";
+#
+EN="Anti-Materiel";
+RU="Крупный калибр";
+DE="Anti-Material";
+ES="Antimaterial";
+#
+EN="Pulse";
+RU="Импульс";
+DE="Puls";
+ES="Pulso";
+#
+-- progression: the achievements window, the badge room and the finish window's strips
+EN="Achievements";
+RU="Достижения";
+DE="Erfolge";
+ES="Logros";
+#
+translators: followed by two numbers, collected/all; keep the trailing space
+EN="COLLECTED ";
+RU="СОБРАНО ";
+DE="GESAMMELT ";
+ES="CONSEGUIDOS ";
+#
+EN="In progress";
+RU="В процессе";
+DE="In Arbeit";
+ES="En curso";
+#
+EN="Completed";
+RU="Выполнено";
+DE="Abgeschlossen";
+ES="Completados";
+#
+EN="Badges";
+RU="Значки";
+DE="Abzeichen";
+ES="Insignias";
+#
+EN="Your badges";
+RU="Ваши значки";
+DE="Deine Abzeichen";
+ES="Tus insignias";
+#
+EN="Collected";
+RU="Собрано";
+DE="Gesammelt";
+ES="Conseguidas";
+#
+EN="Not collected yet";
+RU="Ещё не собрано";
+DE="Noch nicht gesammelt";
+ES="Aún sin conseguir";
+#
+EN="All badges";
+RU="Все значки";
+DE="Alle Abzeichen";
+ES="Todas las insignias";
+#
+translators: achievement goals, one line in a list (about 30 characters fit at full size)
+EN="Fire 25 well-aimed shots";
+RU="Сделайте 25 метких выстрелов";
+DE="Gib 25 gezielte Schüsse ab";
+ES="Haz 25 disparos certeros";
+#
+EN="Fire 100 well-aimed shots";
+RU="Сделайте 100 метких выстрелов";
+DE="Gib 100 gezielte Schüsse ab";
+ES="Haz 100 disparos certeros";
+#
+EN="Hit the 10 ring 20 times";
+RU="Попадите в десятку 20 раз";
+DE="Triff 20-mal die Zehn";
+ES="Acierta 20 veces en el 10";
+#
+EN="Hit the 10 ring 50 times";
+RU="Попадите в десятку 50 раз";
+DE="Triff 50-mal die Zehn";
+ES="Acierta 50 veces en el 10";
+#
+EN="Hit the bullseye";
+RU="Попадите в яблочко";
+DE="Triff ins Schwarze";
+ES="Da en el centro";
+#
+EN="Hit the bullseye 10 times";
+RU="Попадите в яблочко 10 раз";
+DE="Triff 10-mal ins Schwarze";
+ES="Da en el centro 10 veces";
+#
+EN="Hit the 10 ring with +20% active";
+RU="Попадите в десятку с бонусом +20%";
+DE="Triff die Zehn mit aktivem +20 %";
+ES="Acierta en el 10 con +20 % activo";
+#
+EN="Hit the 10 ring 10 times with +20% active";
+RU="Попадите в десятку 10 раз с бонусом +20%";
+DE="Triff 10-mal die Zehn mit aktivem +20 %";
+ES="Acierta 10 veces en el 10 con +20 % activo";
+#
+EN="Fire 25 shots with No wind";
+RU="Сделайте 25 выстрелов с «Без ветра»";
+DE="Gib 25 Schüsse mit „Kein Wind“ ab";
+ES="Haz 25 disparos con «Sin viento»";
+#
+EN="Play 25 cash tournaments";
+RU="Сыграйте 25 денежных турниров";
+DE="Spiele 25 Geldturniere";
+ES="Juega 25 torneos con premio";
+#
+EN="Miss 10 shots";
+RU="Промахнитесь 10 раз";
+DE="Schieß 10-mal daneben";
+ES="Falla 10 disparos";
+#
+EN="Win Max zoom 25 times";
+RU="Выиграйте «Макс. зум» 25 раз";
+DE="Gewinne 25-mal „Max. Zoom“";
+ES="Gana «Zoom máx.» 25 veces";
+#
+EN="Score 5000 points in a match";
+RU="Наберите 5000 очков за матч";
+DE="Erziele 5000 Punkte in einem Match";
+ES="Consigue 5000 puntos en una partida";
+#
+EN="Score 6000 points in a match";
+RU="Наберите 6000 очков за матч";
+DE="Erziele 6000 Punkte in einem Match";
+ES="Consigue 6000 puntos en una partida";
+#
+EN="Score 7000 points in a match";
+RU="Наберите 7000 очков за матч";
+DE="Erziele 7000 Punkte in einem Match";
+ES="Consigue 7000 puntos en una partida";
+#
+EN="Score 8000 points in a match";
+RU="Наберите 8000 очков за матч";
+DE="Erziele 8000 Punkte in einem Match";
+ES="Consigue 8000 puntos en una partida";
+#
+EN="Score 9000 points in a match";
+RU="Наберите 9000 очков за матч";
+DE="Erziele 9000 Punkte in einem Match";
+ES="Consigue 9000 puntos en una partida";
+#
+translators: badge names, as a title over the goal
+EN="Steady Hand";
+RU="Твёрдая рука";
+DE="Ruhige Hand";
+ES="Pulso firme";
+#
+EN="Ten Ring Hunter";
+RU="Охотник за десяткой";
+DE="Zehnerjäger";
+ES="Cazador del 10";
+#
+EN="Wind Breaker";
+RU="Покоритель ветра";
+DE="Windbrecher";
+ES="Rompevientos";
+#
+EN="Eagle Eye";
+RU="Орлиный глаз";
+DE="Adlerauge";
+ES="Ojo de águila";
+#
+EN="High Scorer";
+RU="Мастер очков";
+DE="Punktejäger";
+ES="Gran anotador";
+#
+EN="Dead Centre";
+RU="Точно в центр";
+DE="Volltreffer";
+ES="Justo en el centro";
+#
+EN="Cash Contender";
+RU="Игрок на деньги";
+DE="Preisjäger";
+ES="Aspirante al premio";
+#
+EN="Master Marksman";
+RU="Мастер-стрелок";
+DE="Meisterschütze";
+ES="Tirador maestro";
+#
+EN="Range Legend";
+RU="Легенда стрельбища";
+DE="Legende des Schießstands";
+ES="Leyenda del campo";
 )TABLE";
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "match/magistrate.h"
 #include "scenes/match_arms.h"
 #include "scenes/match_boost.h"
+#include "scenes/match_customize.h"
 #include "scenes/match_hud.h"
 #include "scenes/match_rigs.h"
 #include "scenes/ui_kit.h"
@@ -39,8 +40,10 @@ using engine::World;
 
 /// Layer of the full-screen quad that shows the world camera's picture.
 constexpr int kBackgroundLayer = 9;
-/// Every layer but the weapon's and the background quad's: what the world camera draws.
-constexpr uint32_t kWorldMask = ~((1u << engine::layers::kWeapon) | (1u << kBackgroundLayer));
+/// Every layer but the weapon's, the background quad's and the customisation display's: what the
+/// world camera draws.
+constexpr uint32_t kWorldMask =
+    ~((1u << engine::layers::kWeapon) | (1u << kBackgroundLayer) | (1u << kCustomizeLayer));
 
 std::shared_ptr<engine::AudioClip> Clip(World& world, const char* path) {
   return world.resources().Load<engine::AudioClip>(path);
@@ -185,6 +188,8 @@ void BuildGame(World& w) {
   referee->LoadTheme = nullptr;
   referee->Environments = std::move(environments);
   const MatchHud hud = BuildMatchHud(w, *referee);
+  // The customisation window and its room; its button sits on the match screen.
+  BuildCustomize(w, *hud.canvas, *referee);
   // The boost machine opens the match: its reels are the match's first draws, and it starts the
   // referee's match when it closes.
   BuildBoostMachine(w, *hud.canvas, *referee);

@@ -3,8 +3,8 @@
 //
 // "Game": three scenery sets (the referee draws one), the shooter with its cameras, rifles and
 // red dots, the level with its four rigs, the game controller, the referee with its display and
-// windows, the boost machine with the booster buttons, the sound manager, the audio façade and the
-// ambience. The boost machine opens every match and starts it when its reels have settled.
+// windows, the customisation window and its room, the boost machine with the booster buttons, the
+// sound manager, the audio façade and the ambience. The boost machine opens every match and starts it when its reels have settled.
 //
 // "Range": every rig at the distances of levels 10, 11 and 12 under a still camera; no match.
 #include "engine/world.h"

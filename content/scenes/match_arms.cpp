@@ -192,6 +192,10 @@ const std::vector<RifleDef>& MatchRifles() {
       {0, "Hunter", 15},
       {1, "Sniper", 35},
       {4, "Classic", 25},
+      // Added later: appended, so a saved "Weapon" index keeps naming the same rifle.
+      {2, "Carbine", 30},
+      {3, "Anti-Materiel", 45},
+      {5, "Pulse", 40},
   };
   return rifles;
 }

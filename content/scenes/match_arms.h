@@ -20,12 +20,12 @@ struct RifleDef {
   float windResistance = 0;
 };
 
-/// The rifles offered, in the order of the saved "Weapon" index.
+/// The rifles offered (six), in the order of the saved "Weapon" index; new ones are appended.
 const std::vector<RifleDef>& MatchRifles();
 
 /// Weapon templates, one per MatchRifles entry, each firing its own projectile template.
 std::vector<engine::TemplateRef> WeaponTemplates();
-/// Sight templates, one per red-dot style, in the order of the saved "RedDot" index.
+/// Sight templates, one per red-dot style (three), in the order of the saved "RedDot" index.
 std::vector<engine::TemplateRef> SightTemplates();
 /// The projectile template: trail, hit sparks, hole decal, fly sound.
 engine::TemplateRef BulletTemplate(float windResistance);

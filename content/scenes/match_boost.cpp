@@ -203,6 +203,10 @@ std::vector<Booster*> BoosterRow(GameObject& canvas, BoostMachineHud& hud) {
   group->SetAlpha(BoosterRowGate::kLockedAlpha);
   row->AddComponent<BoosterRowGate>()->group = group;
   hud.boosterRow = row;
+  // With the rest of the display, under the windows already on the canvas (settings, finish, exit,
+  // the leaving cover), so their dim covers the row too.
+  if (const engine::Transform* hint = canvas.transform().Find("HintHolder"))
+    row->transform().SetSiblingIndex(hint->GetSiblingIndex() + 1);
 
   // Variant order the Booster expects: [0] ScoreBonus, [1] MaxZoom, [2] ClearWind.
   constexpr Action kVariants[] = {Action::ScoreBonus, Action::MaxZoom, Action::ClearWind};

@@ -6,16 +6,21 @@
 
 #include "audio/sound_manager.h"
 #include "boost_hud/counter.h"
+#include "boost_hud/finish_controller.h"
 #include "boost_hud/ui_red_dot_ui.h"
 #include "engine/animation.h"
 #include "engine/store.h"
 #include "engine/ui.h"
 #include "match/game_controller.h"
 #include "match/magistrate.h"
+#include "progression/collected_badges_for_match.h"
+#include "progression/progression_tables.h"
+#include "scenes/progress_room.h"
 #include "scenes/ui_kit.h"
 #include "shooting/shake_arrow.h"
 #include "shooting/shooting_player_controller.h"
 #include "toolkit/my_panel_tween.h"
+#include "tournament/custom_data.h"
 
 namespace content {
 namespace {
@@ -29,7 +34,7 @@ constexpr engine::Color kPlate{0.04f, 0.07f, 0.11f, 0.72f};
 constexpr engine::Color kBrass{0.93f, 0.74f, 0.36f, 1};
 
 // Words the game writes around numbers: translated on their own.
-constexpr const char* kPrefixes[] = {"Wind: "};
+constexpr const char* kPrefixes[] = {"Wind: ", "COLLECTED "};
 constexpr const char* kPointSuffix = "Point";
 
 bool IsDigits(const std::string& s) {
@@ -129,6 +134,42 @@ class MissBadge : public engine::Component {
     const bool missed = c.r == miss.r && c.g == miss.g && c.b == miss.b;
     if (b->activeSelf() != missed) b->SetActive(missed);
     text->alignment = missed ? engine::ui::TextAnchor::MiddleCenter : engine::ui::TextAnchor::MiddleRight;
+  }
+};
+
+/// The finish window's second badge check, on the window: the referee shows the window right after
+/// the match's last counter saves (the score bands, then the achievements the finish strip
+/// completes), so the window's first frame is the moment to ask which badges the match collected.
+class FinishBadgeCheck : public engine::Component {
+ public:
+  engine::Ref<CollectedBadgesForMatch> badges;
+
+ protected:
+  void Update() override {
+    if (checked_) return;
+    checked_ = true;
+    if (CollectedBadgesForMatch* live = badges.get()) live->CheckBadges();
+  }
+
+ private:
+  bool checked_ = false;
+};
+
+/// Shows its mark while the strip it watches holds nothing shown.
+class EmptyMark : public engine::Component {
+ public:
+  engine::Ref<GameObject> strip;
+  engine::Ref<GameObject> mark;
+
+ protected:
+  void LateUpdate() override {
+    GameObject* s = strip.get();
+    GameObject* m = mark.get();
+    if (!s || !m) return;
+    bool empty = true;
+    for (const engine::Transform* child : s->transform().children())
+      if (child->gameObject().activeSelf()) empty = false;
+    if (m->activeSelf() != empty) m->SetActive(empty);
   }
 };
 
@@ -267,39 +308,92 @@ void AimOverlay(GameObject& canvas, Magistrate& referee, MatchHud& hud) {
   hud.hint = &hint;
 }
 
+/// One half of the finish window's strip: a caption over a row of icons, and a dash while the row
+/// is empty. Returns the row.
+GameObject* StripHalf(GameObject& plate, const std::string& name, const std::string& caption, float anchorX0,
+                      float anchorX1) {
+  GameObject* half = Fill(plate, name);
+  engine::ui::RectTransform& rt = RectTransformOf(*half);
+  rt.SetAnchors({anchorX0, 0}, {anchorX1, 1});
+  rt.SetOffsets({12, 0}, {-12, 0});
+  engine::ui::Text* title = Label(*half, "Caption", caption, 40, {0, 0}, {0, 0}, kMuted);
+  RectTransformOf(title->gameObject()).SetAnchors({0, 1}, {1, 1});
+  RectTransformOf(title->gameObject()).SetOffsets({8, -72}, {-8, -14});
+  GameObject* row = Fill(*half, "Icons");
+  RectTransformOf(*row).SetOffsets({8, 16}, {-8, -80});
+  engine::ui::Text* dash = Label(*half, "None", "-", 48, {0, 0}, {0, 0}, kSlate);
+  RectTransformOf(dash->gameObject()).SetAnchors({0, 0}, {1, 1});
+  RectTransformOf(dash->gameObject()).SetOffsets({8, 16}, {-8, -80});
+  auto* mark = half->AddComponent<EmptyMark>();
+  mark->strip = row;
+  mark->mark = &dash->gameObject();
+  return row;
+}
+
 void FinishWindow(GameObject& canvas, Magistrate& referee, MatchHud& hud) {
-  const Window window = PopWindow(canvas, "FinishWindow", 90, 1340);
+  const Window window = PopWindow(canvas, "FinishWindow", 90, 1600);
   GameObject& body = *window.panel;
-  SpanWidth(Label(body, "Header", "Results", 80, {0, 560}, {760, 110}, kAccent)->gameObject(), 40);
+  SpanWidth(Label(body, "Header", "Results", 80, {0, 720}, {760, 110}, kAccent)->gameObject(), 40);
   for (int i = 0; i < 5; ++i) {
-    const float y = 400.0f - 108.0f * static_cast<float>(i);
-    GameObject& row = Plate(body, "Row" + std::to_string(i), {0, y}, {780, 92}, {1, 1, 1, 0.05f})->gameObject();
+    const float y = 590.0f - 100.0f * static_cast<float>(i);
+    GameObject& row = Plate(body, "Row" + std::to_string(i), {0, y}, {780, 88}, {1, 1, 1, 0.05f})->gameObject();
     SpanWidth(row, 50);
     engine::ui::Text* label = Label(row, "Label", "Shot " + std::to_string(i + 1), 48, {0, 0}, {0, 0}, kMuted);
     label->alignment = engine::ui::TextAnchor::MiddleLeft;
-    RectTransformOf(label->gameObject()).Place({0, 0.5f}, {30, 0}, {360, 80});
+    RectTransformOf(label->gameObject()).Place({0, 0.5f}, {30, 0}, {360, 78});
     engine::ui::Image* badge = Plate(row, "MissBadge", {0, 0}, {0, 0}, {0.97f, 0.92f, 0.89f, 1});
-    RectTransformOf(badge->gameObject()).Place({1, 0.5f}, {-14, 0}, {352, 80});
+    RectTransformOf(badge->gameObject()).Place({1, 0.5f}, {-14, 0}, {352, 76});
     badge->gameObject().SetActive(false);
     engine::ui::Text* line = Live(Label(row, "Points", "0", 56, {0, 0}, {0, 0}, kText));
     line->fontStyle = engine::ui::Text::FontStyle::Bold;
     line->alignment = engine::ui::TextAnchor::MiddleRight;
-    RectTransformOf(line->gameObject()).Place({1, 0.5f}, {-30, 0}, {320, 80});
+    RectTransformOf(line->gameObject()).Place({1, 0.5f}, {-30, 0}, {320, 78});
     auto* stamp = row.AddComponent<MissBadge>();
     stamp->line = line;
     stamp->badge = &badge->gameObject();
     referee.ShootsInfo.emplace_back(line);
   }
-  SpanWidth(Box(body, "Divider", {0, -150}, {700, 4}, kSlate)->gameObject(), 60);
-  Label(body, "TotalCaption", "Total", 44, {0, -210}, {600, 64}, kMuted);
-  engine::ui::Text* total = Label(body, "TotalScore", "0", 110, {0, -320}, {700, 140}, kAccent);
+  SpanWidth(Box(body, "Divider", {0, 112}, {700, 4}, kSlate)->gameObject(), 60);
+  Label(body, "TotalCaption", "Total", 44, {0, 64}, {600, 60}, kMuted);
+  engine::ui::Text* total = Label(body, "TotalScore", "0", 110, {0, -40}, {700, 130}, kAccent);
   total->fontStyle = engine::ui::Text::FontStyle::Bold;
   auto* counter = total->gameObject().AddComponent<Counter>();
   counter->TargetText = total;
   Pop(total->gameObject());
   referee.TotalScoreCounter = counter;
+
+  // What the match earned: achievements completed in it, and badges collected in it.
+  GameObject& strip = Plate(body, "Earned", {0, -250}, {780, 220}, {1, 1, 1, 0.05f})->gameObject();
+  SpanWidth(strip, 50);
+  GameObject* achievements = StripHalf(strip, "NewAchievements", "Achievements", 0, 0.5f);
+  auto* achievementRow = achievements->AddComponent<engine::ui::HorizontalLayoutGroup>();
+  achievementRow->spacing = 16;
+  achievementRow->childAlignment = engine::ui::TextAnchor::MiddleCenter;
+  auto* finish = window.root->AddComponent<FinishController>();
+  finish->NewAchievementPref = AchievementIconMould(96);
+  finish->AchievementPlace = achievements;
+  Box(strip, "Split", {0, 0}, {4, 160}, kSlate);
+  GameObject* badges = StripHalf(strip, "NewBadges", "Badges", 0.5f, 1);
+  auto* badgeRow = badges->AddComponent<engine::ui::GridLayoutGroup>();
+  badgeRow->spacing = {12, 0};
+  badgeRow->childAlignment = engine::ui::TextAnchor::MiddleCenter;
+  badgeRow->constraint = engine::ui::GridLayoutGroup::Constraint::FixedRowCount;
+  badgeRow->constraintCount = 1;
+  badges->AddComponent<FitCellsToRow>()->maxCell = 104;
+
+  // Every badge waits, unseen, from the match's start (the first check must see the values from
+  // before the match); the collected ones move into the strip.
+  GameObject* waiting = Rect(canvas, "MatchBadges", {0.5f, 0.5f}, {0, 0}, {10, 10});
+  auto* unseen = waiting->AddComponent<engine::ui::CanvasGroup>();
+  unseen->SetAlpha(0);
+  unseen->blocksRaycasts = false;
+  auto* collected = waiting->AddComponent<CollectedBadgesForMatch>();
+  collected->_mouldBadge = BadgeMould();
+  collected->_group = badges;
+  window.root->AddComponent<FinishBadgeCheck>()->badges = collected;
+
   engine::Ref<Magistrate> ref = &referee;
-  engine::ui::Button* submit = Button(body, "Submit", "Submit", {0, -530}, {560, 160}, kAccent, [ref] {
+  engine::ui::Button* submit = Button(body, "Submit", "Submit", {0, -540}, {560, 160}, kAccent, [ref] {
     if (Magistrate* live = ref.get()) live->Submit();
   }, false, 72);
   hud.submitButton = &submit->gameObject();
@@ -307,7 +401,7 @@ void FinishWindow(GameObject& canvas, Magistrate& referee, MatchHud& hud) {
   referee.FinishWindow = window.root;
 }
 
-void Windows(GameObject& canvas, Magistrate& referee) {
+void Windows(GameObject& canvas, Magistrate& referee, MatchHud& hud) {
   engine::Ref<Magistrate> ref = &referee;
   // settings, with a way out of the game under the switches
   GameObject* settings = SettingsWindow(canvas, [ref] {
@@ -329,12 +423,30 @@ void Windows(GameObject& canvas, Magistrate& referee) {
   });
   exit.root->SetActive(false);
 
+  // Over the settings window, which keeps the match paused while the list is open; on a canvas of
+  // its own, above everything the match canvas holds.
+  GameObject* achievements = AchievementsWindow(*Canvas(canvas.world(), "AchievementsCanvas", 5));
+  hud.achievementsWindow = achievements;
+
   if (panel) {
-    RectTransformOf(*panel).sizeDelta.y = 1080;
-    if (engine::Transform* close = panel->transform().Find("Close"))
-      RectTransformOf(close->gameObject()).anchoredPosition.y = -430;
+    // The switches move up to make room for the achievements and the way out under them.
+    RectTransformOf(*panel).sizeDelta.y = 1240;
+    auto raise = [panel](const char* name, float y) {
+      if (engine::Transform* child = panel->transform().Find(name)) RectTransformOf(child->gameObject()).anchoredPosition.y = y;
+    };
+    raise("Header", 460);
+    for (auto [row, y] : {std::pair{"Music", 300.0f}, std::pair{"Sound", 150.0f}, std::pair{"Haptic", 0.0f}}) {
+      raise((std::string(row) + "Label").c_str(), y);
+      raise((std::string(row) + "Switch").c_str(), y);
+    }
+    raise("Close", -490);
+    engine::Ref<GameObject> list = achievements;
+    engine::ui::Button* open = Button(*panel, "AchievementsButton", "Achievements", {0, -170}, {420, kTouchTarget}, kBlue, [list] {
+      if (GameObject* live = list.get()) live->SetActive(true);
+    });
+    hud.achievementsButton = &open->gameObject();
     engine::Ref<GameObject> exitRoot = exit.root;
-    Button(*panel, "QuitGame", "Quit game", {0, -280}, {420, kTouchTarget}, kRed, [exitRoot] {
+    Button(*panel, "QuitGame", "Quit game", {0, -330}, {420, kTouchTarget}, kRed, [exitRoot] {
       if (GameObject* live = exitRoot.get()) live->SetActive(true);
     });
   }
@@ -380,13 +492,18 @@ void LiveTranslation::LateUpdate() {
 
 MatchHud BuildMatchHud(engine::World& world, Magistrate& referee) {
   MatchHud hud;
+  // Completes what the counters allow at the match's start; the finish strip and the achievements
+  // window read its list.
+  AddAchievementsManager(world);
+  // A match opened straight away (no boot scene ran) keeps the run's record itself.
+  if (!CustomData::Instance()) AddProgressionRecord(world);
   GameObject* canvas = Canvas(world, "MatchCanvas", 1);
   hud.canvas = canvas;
   referee.UIRaycaster = canvas->GetComponent<engine::ui::GraphicRaycaster>();
   TopBar(*canvas, referee, hud);
   AimOverlay(*canvas, referee, hud);
   FinishWindow(*canvas, referee, hud);
-  Windows(*canvas, referee);
+  Windows(*canvas, referee, hud);
   // The cover while the match hands over to the tournament.
   engine::ui::Image* cover = Backdrop(*canvas, "LeavingCover", kNight);
   Label(cover->gameObject(), "Leaving", "Returning to the lobby...", 48, {0, 0}, {1000, 80}, kMuted);

@@ -2,9 +2,11 @@
 // The match display: clock and score at the top corners, the status line under them (above the
 // aiming overlay while the sight is up, off the scope's view), shot icons and the wind gauge in
 // the top corners below, the aiming overlay near the bottom, above the booster row (aim-time bar,
-// multiplier, ring under the sight), a pause button, the settings, exit and finish windows and the
-// cover shown while leaving. Everything stays at the edges: the centre of the screen belongs to
-// the sight. Texts over the 3D scene sit on backing plates. The booster row and the boost machine
+// multiplier, ring under the sight), a pause button, the settings window (with the way to the
+// achievements window), the exit window, the finish window (shot lines, the counting total, the
+// achievements completed and the badges collected in the match, Submit) and the cover shown while
+// leaving. The scene's achievements manager is made here too. Everything stays at the edges: the
+// centre of the screen belongs to the sight. Texts over the 3D scene sit on backing plates. The booster row and the boost machine
 // are built on the same canvas by BuildBoostMachine (match_boost.h).
 //
 // The referee's display fields are wired to the widgets built here; texts the game rewrites while
@@ -57,6 +59,9 @@ struct MatchHud {
   engine::Ref<engine::GameObject> hint;
   /// The aiming overlay's object (the referee's RedDotCanvas).
   engine::Ref<engine::GameObject> aimOverlay;
+  /// The settings window's button that opens the achievements window, and that window's root.
+  engine::Ref<engine::GameObject> achievementsButton;
+  engine::Ref<engine::GameObject> achievementsWindow;
 };
 
 /// Builds the display under a new canvas and wires the referee's display and window fields.

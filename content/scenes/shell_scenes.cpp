@@ -13,6 +13,8 @@
 #include "audio/sound_bank.h"
 #include "audio/sound_manager.h"
 #include "localization/localization.h"
+#include "progression/progression_tables.h"
+#include "scenes/progress_room.h"
 #include "scenes/tutorial_template.h"
 #include "scenes/ui_kit.h"
 #include "toolkit/my_panel_tween.h"
@@ -29,18 +31,8 @@ std::shared_ptr<engine::AudioClip> Clip(World& world, const char* path) {
   return world.resources().Load<engine::AudioClip>(path);
 }
 
-/// Night sky over a darker range: the backdrop every shell screen shares.
 GameObject* Scenery(World& world, const std::string& canvasName, int sortingOrder = 0) {
-  GameObject* canvas = Canvas(world, canvasName, sortingOrder);
-  Backdrop(*canvas, "Sky", kNight)->raycastTarget = false;
-  // The horizon keeps its place under the title on every screen height.
-  engine::ui::RectTransform& range = *Box(*canvas, "Range", {0, 0}, {0, 0}, kDusk)->rectTransform();
-  range.SetAnchors({0, 0}, {1, 0.5f});
-  range.SetOffsets({0, 0}, {0, -200});
-  engine::ui::RectTransform& horizon = *Box(*canvas, "Horizon", {0, 0}, {0, 0}, {0.20f, 0.33f, 0.40f, 1})->rectTransform();
-  horizon.SetAnchors({0, 0.5f}, {1, 0.5f});
-  horizon.SetOffsets({0, -203}, {0, -197});
-  return canvas;
+  return ShellScenery(world, canvasName, sortingOrder);
 }
 
 engine::ui::Text* Title(GameObject& canvas, float y) {
@@ -80,23 +72,14 @@ void BuildBoot(World& w, const ShellOptions& options) {
 
 // ---------------------------------------------------------------- main menu
 
-/// A message over the screen with one button that closes it and then runs then. Its texts
-/// translate themselves: rooms without a sound manager have no translation pass.
-void MessageWindow(GameObject& canvas, const std::string& heading, const std::string& message,
-                   std::function<void()> then) {
-  const Window window = PopWindow(canvas, "MessageWindow", 90, 600);
-  GameObject& body = *window.panel;
-  SpanWidth(Label(body, "Header", heading, 64, {0, 190}, {760, 100}, kAccent, true)->gameObject(), 40);
-  SpanWidth(Label(body, "Message", message, 44, {0, 30}, {760, 180}, kText, true)->gameObject(), 48);
-  CloseButton(body, "OK", "OK", -190, window.tween, std::move(then), true);
-}
-
 void BuildMainMenu(World& w) {
   // First, so its start (stored settings, the translation pass) runs before the menu's.
   auto* sound = w.CreateObject("SoundManager")->AddComponent<SoundManager>();
   sound->btnClick = Clip(w, "Sound/Click");
   sound->tickSound = Clip(w, "Sound/Tick");
   w.CreateObject("LoadManager")->AddComponent<LoadManager>();
+  // Completes what the counters allow and lists the achievements for the window.
+  AddAchievementsManager(w);
 
   // The picture and the title stay up while the menu's controls give way to the lobby.
   GameObject* scenery = Scenery(w, "MenuScenery", -1);
@@ -122,8 +105,14 @@ void BuildMainMenu(World& w) {
   Button(*canvas, "Settings", "Settings", {0, -580}, {640, kTouchTarget}, kSlate, [settings] {
     if (GameObject* live = settings.get()) live->SetActive(true);
   });
-  // The window is drawn over the buttons.
+  GameObject* achievementsWindow = AchievementsWindow(*canvas);
+  engine::Ref<GameObject> achievements = achievementsWindow;
+  Button(*canvas, "AchievementsButton", "Achievements", {0, -740}, {640, kTouchTarget}, kSlate, [achievements] {
+    if (GameObject* live = achievements.get()) live->SetActive(true);
+  });
+  // The windows are drawn over the buttons.
   window->transform().SetAsLastSibling();
+  achievementsWindow->transform().SetAsLastSibling();
 }
 
 // ---------------------------------------------------------------- the other rooms
@@ -173,22 +162,20 @@ void BuildLevel(World& w) {
          [] { LoadManager::LoadScene("MainMenu", false); }, true);
 }
 
-// The rooms the tournament asks for that a world lacks: each says so and leads back to the lobby,
-// so entering one is never a dead end. The real scenes register under the same names.
-void BuildComingSoon(World& w, const std::string& canvasName, const std::string& message) {
-  w.CreateObject("LoadManager")->AddComponent<LoadManager>();
-  GameObject* canvas = Scenery(w, canvasName);
-  Target(*canvas, "Target", {0, 470}, 380);
-  Reticle(*canvas, "Sight", {0, 470}, 520, kText);
-  MessageWindow(*canvas, "Coming soon", message, [] {
-    if (tournament::TournamentClient* client = tournament::TournamentClient::Current())
-      client->ReturnToLobby();
-    else
-      LoadManager::LoadScene("MainMenu", false);
-  });
-}
-
 }  // namespace
+
+GameObject* ShellScenery(World& world, const std::string& canvasName, int sortingOrder) {
+  engine::GameObject* canvas = ui_kit::Canvas(world, canvasName, sortingOrder);
+  ui_kit::Backdrop(*canvas, "Sky", ui_kit::kNight)->raycastTarget = false;
+  // The horizon keeps its place under the title on every screen height.
+  engine::ui::RectTransform& range = *ui_kit::Box(*canvas, "Range", {0, 0}, {0, 0}, ui_kit::kDusk)->rectTransform();
+  range.SetAnchors({0, 0}, {1, 0.5f});
+  range.SetOffsets({0, 0}, {0, -200});
+  engine::ui::RectTransform& horizon = *ui_kit::Box(*canvas, "Horizon", {0, 0}, {0, 0}, {0.20f, 0.33f, 0.40f, 1})->rectTransform();
+  horizon.SetAnchors({0, 0.5f}, {1, 0.5f});
+  horizon.SetOffsets({0, -203}, {0, -197});
+  return canvas;
+}
 
 void RegisterShellScenes(World& world) { RegisterShellScenes(world, ShellOptions{}); }
 
@@ -196,16 +183,13 @@ void RegisterShellScenes(World& world, ShellOptions options) {
   RegisterSounds(world);
   RegisterLocalization(world);
   RegisterTutorialTemplate(world);
+  RegisterProgressionTables(world);
   world.RegisterScene(kBootScene, [options](World& w) { BuildBoot(w, options); });
   world.RegisterScene("MainMenu", BuildMainMenu);
   world.RegisterScene("EmptyRoom", BuildEmptyRoom);
   world.RegisterScene("Load", BuildLoad);
   world.RegisterScene("Level", BuildLevel);
-  // A stand-in only: a real room registered before or after this one wins.
-  if (!world.HasScene("AchievesRoom"))
-    world.RegisterScene("AchievesRoom", [](World& w) {
-      BuildComingSoon(w, "AchievesRoomCanvas", "The progression room is coming soon.");
-    });
+  RegisterProgressRoom(world);
 }
 
 }  // namespace content

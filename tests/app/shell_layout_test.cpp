@@ -137,8 +137,8 @@ TEST_F(ShellLayoutTest, TheMenuSightIsCentredOnTheEmblemTarget) {
   EXPECT_NEAR(sight.y, target.y, 0.5f);
 }
 
-TEST_F(ShellLayoutTest, EnteringTheRoomSaysItIsComingSoonAndLeadsBackToTheLobby) {
-  world.store().SetInt("Language", 3);  // Spanish: the window translates itself in a room with no sound manager
+TEST_F(ShellLayoutTest, TheProgressionRoomIsTranslatedAndItsBackButtonLeadsToTheLobby) {
+  world.store().SetInt("Language", 3);  // Spanish
   ReachMenu();
   SaveManager::Save("TutorialCompleted", 1);
   ASSERT_TRUE(Tap("Play"));
@@ -149,12 +149,9 @@ TEST_F(ShellLayoutTest, EnteringTheRoomSaysItIsComingSoonAndLeadsBackToTheLobby)
   EXPECT_FALSE(service.screenTaken());
   ASSERT_TRUE(runner.RunUntil([&] { return world.activeScene() == "AchievesRoom"; }, 180));
   runner.Run(40);
-  EXPECT_TRUE(Shows("Muy pronto"));
-  EXPECT_TRUE(Shows("La sala de progreso llegará pronto."));
-  ASSERT_TRUE(Tap("OK"));
-  EXPECT_TRUE(service.screenTaken()) << "OK goes back to the lobby";
+  EXPECT_TRUE(Shows("Insignias"));
+  ASSERT_TRUE(Tap("BackButton"));
+  ASSERT_TRUE(runner.RunUntil([&] { return world.activeScene() == "EmptyRoom"; }, 180)) << "back through the empty room";
+  EXPECT_TRUE(service.screenTaken()) << "and the lobby takes the screen again";
   EXPECT_TRUE(lobby.root()->activeInHierarchy());
-  runner.Run(30);
-  GameObject* message = world.Find("MessageWindow");
-  EXPECT_FALSE(message && message->activeInHierarchy()) << "the window has closed under the lobby";
 }

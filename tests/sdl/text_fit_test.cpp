@@ -1,6 +1,6 @@
 // Every shipped screen (boot, main menu, settings, the six tutorial pages, the lobby, the match's
 // boost machine before, during and after its spin, the display with the booster row while waiting,
-// aiming and showing a hit, its settings, quit and finish windows, and the
+// aiming and showing a hit, the customisation window, its settings, quit and finish windows, and the
 // room behind the lobby's progression button), laid out in every language at the portrait sizes the game runs at,
 // and measured with the renderer's own font and text layout: each text fits its box, stays out of
 // the screen's outer 48 units, and runs into no other text and no picture; each button is a
@@ -32,6 +32,7 @@
 #include "sdl/platform.h"
 #include "sdl_fixture.h"
 #include "shooting/shooting_player_controller.h"
+#include "progression/progression_tables.h"
 #include "tournament/custom_data.h"
 #include "tournament_local/lobby_view.h"
 #include "tournament_local/local_service.h"
@@ -181,7 +182,7 @@ class ScreenTour : public ::testing::TestWithParam<Case> {
     service_ = std::make_unique<tournament_local::LocalTournamentService>(world);
     tournament::TournamentClient::SetCurrent(service_.get());
     content::ShellOptions shell;
-    shell.addToBoot = [](engine::World& w) { w.CreateObject("CustomData")->AddComponent<CustomData>(); };
+    shell.addToBoot = [](engine::World& w) { content::AddProgressionRecord(w); };
     shell.warmSounds = false;
     content::RegisterAllScenes(world, shell);
     world.LoadSceneNow(content::kBootScene);
@@ -249,7 +250,13 @@ class ScreenTour : public ::testing::TestWithParam<Case> {
           << who << " at size " << m.size << " measures " << m.block.size.x << " x " << m.block.size.y
           << " units in its " << box.width << " x " << box.height << " box";
       EXPECT_GE(m.size, 32) << who << " is drawn smaller than the smallest readable size";
-      const Box ink = InkOf(*text, m.block);
+      Box ink = InkOf(*text, m.block);
+      // Inside a scroll view only the part in its viewport is drawn; a line scrolled out of it is not.
+      if (const std::optional<Rect> clip = engine::ui::ClipRect(text->gameObject())) {
+        const Box c = BoxOf(*clip);
+        ink = {std::max(ink.x0, c.x0), std::max(ink.y0, c.y0), std::min(ink.x1, c.x1), std::min(ink.y1, c.y1)};
+        if (ink.x1 - ink.x0 <= kSlack || ink.y1 - ink.y0 <= kSlack) continue;
+      }
       const float margin = kSafeMargin * engine::ui::CanvasOf(text->gameObject())->scaleFactor();
       EXPECT_TRUE((Box{margin, margin, width - margin, height - margin}.Contains(ink)))
           << who << " reaches into the screen's outer " << kSafeMargin << " units: " << ink;
@@ -331,6 +338,12 @@ TEST_P(ScreenTour, EveryScreenFitsItsTextsInEveryLanguage) {
   ASSERT_TRUE(Tap("Close"));
   Run(45);
 
+  ASSERT_TRUE(Tap("AchievementsButton"));
+  Run(45);
+  Look("menu_achievements");
+  ASSERT_TRUE(TapOn(*world.Find("AchievementsWindow"), "Close"));
+  Run(45);
+
   ASSERT_TRUE(Tap("Tutorial"));
   Run(45);
   for (int page = 0; page < 6; ++page) {
@@ -368,9 +381,27 @@ TEST_P(ScreenTour, EveryScreenFitsItsTextsInEveryLanguage) {
   ASSERT_TRUE(runner_->RunUntil([] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, 300));
   Run(30);
   Look("match");
+  // The customisation window: the first rifle with the red dots (red dot 1 openable for the stop,
+  // so its open button shows too), then rifle 1 with its follow button.
+  world.store().SetInt("Miss_1_Achievement", 1);
+  ASSERT_TRUE(Tap("CustomizeButton"));
+  Run(45);
+  Look("customize");
+  ASSERT_TRUE(Tap("NextWeapon"));
+  Run(40);
+  Look("customize_locked");
+  ASSERT_TRUE(Tap("CustomizeClose"));
+  Run(45);
+  world.store().SetInt("Miss_1_Achievement", 0);
+  ASSERT_TRUE(Magistrate::Instance->GameStarted()) << "closing the window resumes the match";
   ASSERT_TRUE(Tap("PauseButton"));
   Run(45);
   Look("match_settings");
+  ASSERT_TRUE(Tap("AchievementsButton"));
+  Run(45);
+  Look("match_achievements");
+  ASSERT_TRUE(TapOn(*world.Find("AchievementsWindow"), "Close"));
+  Run(45);
   ASSERT_TRUE(Tap("QuitGame"));
   Run(45);
   Look("match_quit");
@@ -401,7 +432,10 @@ TEST_P(ScreenTour, EveryScreenFitsItsTextsInEveryLanguage) {
   TapOn(service_->lobby()->progressionButton()->gameObject());
   Run(120);
   Look("room");
-  EXPECT_EQ(stops_, 20);
+  ASSERT_TRUE(Tap("AllBadges"));
+  Run(45);
+  Look("room_panel");
+  EXPECT_EQ(stops_, 25);
 }
 
 std::vector<Case> Cases() {
