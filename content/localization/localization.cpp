@@ -470,10 +470,10 @@ RU="Подпишитесь, чтобы открыть";
 DE="Folge uns zum Freischalten";
 ES="Síguenos para desbloquear";
 #
-EN="Fire 5 well-aimed shots";
-RU="Сделайте 5 метких выстрелов";
-DE="Gib 5 gezielte Schüsse ab";
-ES="Haz 5 disparos certeros";
+EN="Fire 5 shots at x1.4";
+RU="Сделайте 5 выстрелов на x1.4";
+DE="Gib 5 Schüsse bei x1.4 ab";
+ES="Haz 5 disparos con x1.4";
 #
 EN="Hit the 10 ring 4 times";
 RU="Попадите в десятку 4 раза";
@@ -578,15 +578,15 @@ DE="Alle Abzeichen";
 ES="Todas las insignias";
 #
 translators: achievement goals, one line in a list (about 30 characters fit at full size)
-EN="Fire 25 well-aimed shots";
-RU="Сделайте 25 метких выстрелов";
-DE="Gib 25 gezielte Schüsse ab";
-ES="Haz 25 disparos certeros";
+EN="Fire 25 shots at x1.4";
+RU="Сделайте 25 выстрелов на x1.4";
+DE="Gib 25 Schüsse bei x1.4 ab";
+ES="Haz 25 disparos con x1.4";
 #
-EN="Fire 100 well-aimed shots";
-RU="Сделайте 100 метких выстрелов";
-DE="Gib 100 gezielte Schüsse ab";
-ES="Haz 100 disparos certeros";
+EN="Fire 100 shots at x1.4";
+RU="Сделайте 100 выстрелов на x1.4";
+DE="Gib 100 Schüsse bei x1.4 ab";
+ES="Haz 100 disparos con x1.4";
 #
 EN="Hit the 10 ring 20 times";
 RU="Попадите в десятку 20 раз";

@@ -19,9 +19,9 @@ namespace {
 
 // Ladders climb in list order: each goal counts what is left after the one before it.
 constexpr std::string_view kAchievements = R"JSON({"achievements": [
-  {"id": "Shoot_5_Achievement",     "counter": "Shoot_Target",    "goal": 5,   "icon": "shot",  "tier": 1, "description": "Fire 5 well-aimed shots"},
-  {"id": "Shoot_25_Achievement",    "counter": "Shoot_Target",    "goal": 25,  "icon": "shot",  "tier": 2, "description": "Fire 25 well-aimed shots"},
-  {"id": "Shoot_100_Achievement",   "counter": "Shoot_Target",    "goal": 100, "icon": "shot",  "tier": 3, "description": "Fire 100 well-aimed shots"},
+  {"id": "Shoot_5_Achievement",     "counter": "Shoot_Target",    "goal": 5,   "icon": "shot",  "tier": 1, "description": "Fire 5 shots at x1.4"},
+  {"id": "Shoot_25_Achievement",    "counter": "Shoot_Target",    "goal": 25,  "icon": "shot",  "tier": 2, "description": "Fire 25 shots at x1.4"},
+  {"id": "Shoot_100_Achievement",   "counter": "Shoot_Target",    "goal": 100, "icon": "shot",  "tier": 3, "description": "Fire 100 shots at x1.4"},
   {"id": "Score_4_Achievement",     "counter": "Point_Target",    "goal": 4,   "icon": "ten",   "tier": 1, "description": "Hit the 10 ring 4 times"},
   {"id": "Score_20_Achievement",    "counter": "Point_Target",    "goal": 20,  "icon": "ten",   "tier": 2, "description": "Hit the 10 ring 20 times"},
   {"id": "Score_50_Achievement",    "counter": "Point_Target",    "goal": 50,  "icon": "ten",   "tier": 3, "description": "Hit the 10 ring 50 times"},

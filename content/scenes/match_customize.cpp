@@ -51,7 +51,7 @@ constexpr float kSlideSeconds = 0.45f;
 
 /// How each rifle and red dot unlocks, in words; index = the saved number.
 const char* const kWeaponLockTexts[] = {"Opened on Start.",        "Follow us to unlock",
-                                        "Fire 5 well-aimed shots", "Hit the 10 ring 4 times",
+                                        "Fire 5 shots at x1.4", "Hit the 10 ring 4 times",
                                         "Fire 5 shots with No wind", "Play 5 cash tournaments"};
 const char* const kRedDotLockTexts[] = {"Opened on Start.", "Miss a shot", "Win Max zoom 5 times"};
 
