@@ -531,6 +531,11 @@ DE="Puls";
 ES="Pulso";
 #
 -- progression: the achievements window, the badge room and the finish window's strips
+EN="Nothing completed yet";
+RU="Пока ничего не выполнено";
+DE="Noch nichts abgeschlossen";
+ES="Nada completado todavía";
+#
 EN="Achievements";
 RU="Достижения";
 DE="Erfolge";

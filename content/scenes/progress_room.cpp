@@ -224,6 +224,23 @@ class LeaveThroughEmptyRoom : public engine::Component {
   }
 };
 
+/// A note shown in a list's place while the list holds nothing, so an empty list reads as "not yet"
+/// rather than as a blank the player cannot explain.
+class NoteWhenEmpty : public engine::Component {
+ public:
+  engine::Ref<GameObject> list;
+  engine::Ref<GameObject> note;
+
+ protected:
+  void LateUpdate() override {
+    const GameObject* l = list.get();
+    GameObject* n = note.get();
+    if (!l || !n) return;
+    const bool empty = l->transform().childCount() == 0;
+    if (n->activeSelf() != empty) n->SetActive(empty);
+  }
+};
+
 /// Shows the dim behind the badge panel exactly while the panel is shown, fading with it, so the
 /// dim covers the screen from the panel's first frame and leaves with it.
 class DimWithPanel : public engine::Component {
@@ -421,6 +438,10 @@ GameObject* AchievementsWindow(GameObject& canvas, std::function<void()> onClose
   GameObject* entries = Column(*done, "CompletedEntries", 12);
   controller->CompletedParent = entries;
   controller->CompletedPref = ProgressEntryMould("CompletedEntry");
+  engine::ui::Text* none = Label(body, "NothingCompleted", "Nothing completed yet", 44, {0, -390}, {760, 64}, kMuted);
+  auto* empty = body.AddComponent<NoteWhenEmpty>();
+  empty->list = entries;
+  empty->note = &none->gameObject();
 
   CloseButton(body, "Close", "Close", -706, window.tween, std::move(onClose), true);
   window.root->SetActive(false);
