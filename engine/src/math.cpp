@@ -99,20 +99,6 @@ float MoveTowards(float current, float target, float maxDelta) {
   return current + (target > current ? maxDelta : -maxDelta);
 }
 
-float Lerp(float a, float b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
-
-Vec3 Lerp(Vec3 a, Vec3 b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
-
-Color Lerp(Color a, Color b, float t) {
-  t = Clamp01(t);
-  return {LerpUnclamped(a.r, b.r, t), LerpUnclamped(a.g, b.g, t), LerpUnclamped(a.b, b.b, t),
-          LerpUnclamped(a.a, b.a, t)};
-}
-
-float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-
-Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-
 Vec3 Slerp(Vec3 a, Vec3 b, float t) { return SlerpImpl(a, b, Clamp01(t)); }
 
 Vec3 SlerpUnclamped(Vec3 a, Vec3 b, float t) { return SlerpImpl(a, b, t); }
@@ -125,14 +111,6 @@ float InverseLerp(float a, float b, float value) {
   if (a == b) return 0;
   return Clamp01((value - a) / (b - a));
 }
-
-float Clamp(float v, float lo, float hi) {
-  if (v < lo) return lo;
-  if (v > hi) return hi;
-  return v;
-}
-
-float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
 
 int Clamp(int v, int lo, int hi) {
   if (v < lo) return lo;

@@ -42,10 +42,6 @@ std::shared_ptr<Texture> Shape(int width, int height, Color fill, Color backgrou
 
 }  // namespace
 
-uint8_t ToByte(float channel) {
-  return static_cast<uint8_t>(std::floor(math::Clamp01(channel) * 255.0f + 0.5f));
-}
-
 // ---------------------------------------------------------------- textures
 
 TextureBase::TextureBase(int width, int height) : width_(NonNegative(width)), height_(NonNegative(height)) {}

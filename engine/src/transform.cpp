@@ -12,21 +12,40 @@
 namespace engine {
 
 Vec3 Transform::localEulerAngles() const { return math::ToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(Vec3 degrees) { localRotation_ = math::FromEuler(degrees); }
+void Transform::SetLocalEulerAngles(Vec3 degrees) {
+  localRotation_ = math::FromEuler(degrees);
+  Invalidate(kMatrixStale | kInverseStale | kRotationStale);
+}
 
 Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
-void Transform::SetPosition(Vec3 world) { localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world; }
+void Transform::SetPosition(Vec3 world) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  Invalidate(kMatrixStale | kInverseStale);
+}
 
-Quat Transform::rotation() const { return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_; }
+Quat Transform::rotation() const {
+  if (stale_ & kRotationStale) {
+    rotation_ = parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    stale_ &= static_cast<uint8_t>(~kRotationStale);
+  }
+  return rotation_;
+}
 void Transform::SetRotation(Quat world) {
   world = glm::normalize(world);
   localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+  Invalidate(kMatrixStale | kInverseStale | kRotationStale);
 }
 
 Vec3 Transform::eulerAngles() const { return math::ToEuler(rotation()); }
 void Transform::SetEulerAngles(Vec3 degrees) { SetRotation(math::FromEuler(degrees)); }
 
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 Transform::lossyScale() const {
+  if (stale_ & kScaleStale) {
+    lossyScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    stale_ &= static_cast<uint8_t>(~kScaleStale);
+  }
+  return lossyScale_;
+}
 
 void Transform::LookAt(Vec3 target, Vec3 worldUp) {
   const Vec3 dir = target - position();
@@ -46,18 +65,31 @@ void Transform::Translate(Vec3 offset, Space space) {
   SetPosition(position() + (space == Space::Self ? TransformDirection(offset) : offset));
 }
 
-Mat4 Transform::localToWorldMatrix() const {
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+const Mat4& Transform::CachedMatrix() const {
+  if (stale_ & kMatrixStale) {
+    const Mat4 local =
+        glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
+    matrix_ = parent_ ? parent_->CachedMatrix() * local : local;
+    stale_ &= static_cast<uint8_t>(~kMatrixStale);
+  }
+  return matrix_;
 }
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+const Mat4& Transform::CachedInverse() const {
+  if (stale_ & kInverseStale) {
+    inverse_ = glm::inverse(CachedMatrix());
+    stale_ &= static_cast<uint8_t>(~kInverseStale);
+  }
+  return inverse_;
+}
+Mat4 Transform::localToWorldMatrix() const { return CachedMatrix(); }
+Mat4 Transform::worldToLocalMatrix() const { return CachedInverse(); }
 
-Vec3 Transform::TransformPoint(Vec3 local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1.0f)); }
-Vec3 Transform::InverseTransformPoint(Vec3 world) const { return Vec3(worldToLocalMatrix() * Vec4(world, 1.0f)); }
+Vec3 Transform::TransformPoint(Vec3 local) const { return Vec3(CachedMatrix() * Vec4(local, 1.0f)); }
+Vec3 Transform::InverseTransformPoint(Vec3 world) const { return Vec3(CachedInverse() * Vec4(world, 1.0f)); }
 Vec3 Transform::TransformDirection(Vec3 local) const { return rotation() * local; }
 Vec3 Transform::InverseTransformDirection(Vec3 world) const { return glm::inverse(rotation()) * world; }
-Vec3 Transform::TransformVector(Vec3 local) const { return Vec3(localToWorldMatrix() * Vec4(local, 0.0f)); }
-Vec3 Transform::InverseTransformVector(Vec3 world) const { return Vec3(worldToLocalMatrix() * Vec4(world, 0.0f)); }
+Vec3 Transform::TransformVector(Vec3 local) const { return Vec3(CachedMatrix() * Vec4(local, 0.0f)); }
+Vec3 Transform::InverseTransformVector(Vec3 world) const { return Vec3(CachedInverse() * Vec4(world, 0.0f)); }
 
 Transform& Transform::root() {
   Transform* t = this;
@@ -77,6 +109,7 @@ void Transform::DetachFromParent() {
   Transform* old = parent_;
   std::erase(old->children_, this);
   parent_ = nullptr;
+  Invalidate(kAllStale);
   old->NotifyChildrenChanged();
 }
 
@@ -106,14 +139,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   DetachFromParent();
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  Invalidate(kAllStale);
   ++gameObject().world().hierarchyVersion_;
 
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1.0f);
-    localScale_ = Vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
-                       ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+    SetLocalScale(Vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                       ps.z != 0 ? worldScale.z / ps.z : worldScale.z));
     ui::detail::RestorePlacement(gameObject(), screenPlace);
   }
   if (parent_) parent_->NotifyChildrenChanged();

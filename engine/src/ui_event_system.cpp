@@ -60,8 +60,8 @@ EventSystem& EventSystem::Of(World& world) {
 
 void EventSystem::RefreshCache() const {
   World& world = *world_;
-  bool fresh = cacheValid_ && cacheFrame_ == world.time().frameCount && cacheInFrame_ == world.inFrame() &&
-               cacheObjects_ == world.objectCount() && cacheHierarchy_ == world.hierarchyVersion();
+  bool fresh = cacheValid_ && cacheObjects_ == world.objectCount() && cacheHierarchy_ == world.hierarchyVersion() &&
+               cacheComponents_ == world.componentVersion();
   // A canvas whose sorting changed moves its graphics in the order.
   for (size_t i = 0; fresh && i < cachedCanvases_.size(); ++i) {
     const CachedCanvas& node = cachedCanvases_[i];
@@ -104,10 +104,9 @@ void EventSystem::RefreshCache() const {
       cachedOrder_.push_back({e.graphic, e.canvas, frame});
     }
     cacheValid_ = true;
-    cacheFrame_ = world.time().frameCount;
-    cacheInFrame_ = world.inFrame();
     cacheObjects_ = world.objectCount();
     cacheHierarchy_ = world.hierarchyVersion();
+    cacheComponents_ = world.componentVersion();
     ++cacheBuilds_;
   }
   // Which canvases draw now: an active, enabled root, and enabled nested ones inside open ones

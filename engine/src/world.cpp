@@ -35,6 +35,9 @@ World::~World() {
   for (auto& entry : sequences_) entry->DestroyFrames();
   sequences_.clear();
   components_.clear();
+  unstarted_.clear();
+  updaters_.clear();
+  lateUpdaters_.clear();
   objects_.clear();
   // Unlink from the chain of live worlds, wherever this one sits in it: a world that ends before a
   // newer one must not leave that one pointing back at it.
@@ -108,10 +111,15 @@ void World::EndBuild() {
 
 void World::Register(Component* component) {
   component->order_ = ++nextOrder_;
+  ++componentVersion_;
   components_.push_back(component);
+  unstarted_.push_back(component);
+  updaters_.push_back(component);
+  lateUpdaters_.push_back(component);
 }
 
 void World::AwakeAndEnable(Component& c) {
+  startsPending_ = true;  // the only way a component becomes ready to start
   if (buildDepth_ > 0) {
     pendingAwake_.push_back(&c);
     return;
@@ -177,21 +185,32 @@ void World::Step(double realDeltaSeconds) {
   RunStarts();
 
   // 4. steps, in creation order; components added during this phase wait for the next frame
-  const size_t count = components_.size();
+  bool prune = false;
+  const size_t count = updaters_.size();
   for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c->started_ && c->enabled_ && !c->destroying_ && c->gameObject().activeInHierarchy()) c->Update();
+    Component* c = updaters_[i];
+    if (c->started_ && c->enabled_ && !c->destroying_ && !c->noUpdate_ && c->gameObject().activeInHierarchy()) {
+      c->Update();
+      prune = prune || c->noUpdate_;
+    }
   }
 
   // 5. sequences whose wait is over, in the order they were started
   RunSequences();
 
   // 6. late steps
-  const size_t lateCount = components_.size();
+  bool latePrune = false;
+  const size_t lateCount = lateUpdaters_.size();
   for (size_t i = 0; i < lateCount; ++i) {
-    Component* c = components_[i];
-    if (c->started_ && c->enabled_ && !c->destroying_ && c->gameObject().activeInHierarchy()) c->LateUpdate();
+    Component* c = lateUpdaters_[i];
+    if (c->started_ && c->enabled_ && !c->destroying_ && !c->noLateUpdate_ && c->gameObject().activeInHierarchy()) {
+      c->LateUpdate();
+      latePrune = latePrune || c->noLateUpdate_;
+    }
   }
+  // Components whose steps turned out to be the empty base ones leave the lists (order kept).
+  if (prune) std::erase_if(updaters_, [](const Component* c) { return c->noUpdate_; });
+  if (latePrune) std::erase_if(lateUpdaters_, [](const Component* c) { return c->noLateUpdate_; });
 
   // 7. destroys, then a scene change
   ApplyDestroys();
@@ -200,12 +219,19 @@ void World::Step(double realDeltaSeconds) {
 }
 
 void World::RunStarts() {
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
+  // Nothing woke or was enabled since the last pass: every unstarted component is still not ready.
+  if (!startsPending_) return;
+  startsPending_ = false;
+  // Starts may add components: those join the end of the list and start in this same pass.
+  bool any = false;
+  for (size_t i = 0; i < unstarted_.size(); ++i) {
+    Component* c = unstarted_[i];
     if (c->started_ || !c->awoken_ || !c->enabled_ || c->destroying_ || !c->gameObject().activeInHierarchy()) continue;
     c->started_ = true;
+    any = true;
     c->Start();
   }
+  if (any) std::erase_if(unstarted_, [](const Component* c) { return c->started_; });
 }
 
 // ---------------------------------------------------------------- destroying
@@ -229,7 +255,11 @@ void World::ApplyDestroys() {
 
 void World::Compact() {
   needsCompact_ = false;
-  std::erase_if(components_, [](Component* c) { return c->destroying_; });
+  const auto gone = [](const Component* c) { return c->destroying_; };
+  std::erase_if(components_, gone);
+  std::erase_if(unstarted_, gone);
+  std::erase_if(updaters_, gone);
+  std::erase_if(lateUpdaters_, gone);
   std::erase_if(sequences_, [](const std::unique_ptr<SequenceEntry>& e) { return e->finished && !e->running; });
   for (auto& object : objects_) {
     if (object->destroying_) continue;
@@ -266,6 +296,7 @@ void World::DestroyNow(Component& c) {
   StopSequencesOf(c);
   DisableComponent(c);
   c.destroying_ = true;
+  ++componentVersion_;
   needsCompact_ = true;
   if (c.awoken_) c.OnDestroy();
   StopSequencesOf(c);  // in case a destroy hook started one

@@ -37,6 +37,20 @@ class Spawner : public engine::Component {
   }
 };
 
+/// No steps of its own (the base ones), but its start adds a component that has them.
+class StartSpawner : public engine::Component {
+ public:
+  std::shared_ptr<Journal> journal;
+  void Start() override { gameObject().AddComponent<Recorder>(journal, "fromStart"); }
+};
+
+/// Only a late step.
+class LateOnly : public engine::Component {
+ public:
+  std::shared_ptr<Journal> journal;
+  void LateUpdate() override { journal->push_back("lateOnly:LateUpdate"); }
+};
+
 }  // namespace
 
 TEST(Lifecycle, FullOrderFromCreationToDestroy) {
@@ -77,6 +91,35 @@ TEST(Lifecycle, ComponentAddedDuringAFrameStartsBeforeItsFirstStep) {
   world.Step(kFrame);
   world.Step(kFrame);
   EXPECT_EQ(HooksOf(*journal, "late"), (Hooks{"Awake", "OnEnable", "Start", "Update", "LateUpdate"}));
+}
+
+TEST(Lifecycle, ComponentsWithoutStepsNeverDisturbTheOrderOfThoseWithSteps) {
+  World world;
+  auto journal = std::make_shared<Journal>();
+  GameObject* a = world.CreateObject("a");
+  GameObject* b = world.CreateObject("b");
+  a->AddComponent<engine::Component>();
+  AddRecorder(a, journal, "a1");
+  b->AddComponent<StartSpawner>()->journal = journal;
+  b->AddComponent<LateOnly>()->journal = journal;
+  engine::Component* plain = b->AddComponent<engine::Component>();
+  Recorder* b1 = AddRecorder(b, journal, "b1");
+  journal->clear();
+  world.Step(kFrame);
+  // The component added by a start starts in the same pass, after every earlier one.
+  EXPECT_EQ(*journal, (Hooks{"a1:Start", "fromStart:Awake", "fromStart:OnEnable", "b1:Start", "fromStart:Start", "a1:Update", "b1:Update", "fromStart:Update",
+                             "a1:LateUpdate", "lateOnly:LateUpdate", "b1:LateUpdate", "fromStart:LateUpdate"}));
+
+  // Destroys, a disabled step and a late newcomer keep creation order across frames.
+  world.Destroy(plain);
+  b1->SetEnabled(false);
+  world.Step(kFrame);
+  b1->SetEnabled(true);
+  AddRecorder(a, journal, "a2");
+  journal->clear();
+  world.Step(kFrame);
+  EXPECT_EQ(*journal, (Hooks{"a2:Start", "a1:Update", "b1:Update", "fromStart:Update", "a2:Update", "a1:LateUpdate",
+                             "lateOnly:LateUpdate", "b1:LateUpdate", "fromStart:LateUpdate", "a2:LateUpdate"}));
 }
 
 TEST(Lifecycle, InactiveObjectAwakesWhenFirstActivated) {

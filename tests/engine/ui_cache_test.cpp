@@ -118,7 +118,7 @@ TEST_F(UiCacheTest, PointerQueriesSeeSameFrameChangesAndBuildOncePerPhase) {
     EXPECT_FALSE(events().IsPointerOverUI());
     panel->transform().SetLocalScale(Vec3(5, 5, 1));
     EXPECT_TRUE(events().IsPointerOverUI()) << "scaled up over the pointer again";
-    EXPECT_EQ(events().drawOrderBuilds(), builds + 1) << "one build serves the whole frame";
+    EXPECT_EQ(events().drawOrderBuilds(), builds) << "nothing changed the tree's shape: the last order serves";
   });
 
   // A widget created in the middle of the frame is seen at once (the object count changed).
@@ -165,6 +165,44 @@ TEST_F(UiCacheTest, NeverHandsOutADestroyedWidget) {
   EXPECT_EQ(drawn[0]->gameObject().name(), "fresh");
   EXPECT_EQ(drawn, GraphicsInDrawOrder(world));
   EXPECT_TRUE(events().IsPointerOverUI());
+}
+
+TEST_F(UiCacheTest, OnlyAShapeOrComponentChangeRebuildsAndEachIsSeenAtOnce) {
+  GameObject* canvas = AddCanvas();
+  Image* back = AddPanel(canvas, "back");
+  GameObject* holder = CreateUIObject(world, "holder", &canvas->transform());
+  RectTransformOf(*holder).Place({0.5f, 0.5f}, {0, 0}, {200, 200});
+  pointer.Move(kCentre);
+  world.Step(kFrame);
+  (void)events().IsPointerOverUI();
+  uint64_t builds = events().drawOrderBuilds();
+  for (int i = 0; i < 3; ++i) world.Step(kFrame);
+  EXPECT_EQ(events().RaycastAll(kCentre), (std::vector<Graphic*>{back}));
+  EXPECT_EQ(events().drawOrderBuilds(), builds) << "frames that change nothing reuse the order";
+
+  FrameWith([&] {
+    (void)events().IsPointerOverUI();
+    // A graphic added to an object that already existed: no object was created, no re-parent.
+    Image* added = holder->AddComponent<Image>();
+    EXPECT_EQ(events().RaycastAll(kCentre), (std::vector<Graphic*>{added, back}));
+    EXPECT_EQ(events().DrawOrder(), GraphicsInDrawOrder(world));
+  });
+
+  // A nested canvas that sorts in front: destroying that component (its object stays) puts its
+  // graphics back in the root canvas's order.
+  GameObject* nested = CreateUIObject(world, "nested", &back->transform());
+  Canvas* nestedCanvas = nested->AddComponent<Canvas>();
+  nestedCanvas->overrideSorting = true;
+  nestedCanvas->sortingOrder = 5;
+  Image* lifted = AddPanel(nested, "lifted");
+  world.Step(kFrame);
+  ASSERT_EQ(events().RaycastAll(kCentre).front(), lifted);
+  world.Destroy(nestedCanvas);
+  world.Step(kFrame);
+  builds = events().drawOrderBuilds();
+  EXPECT_EQ(events().DrawOrder(), GraphicsInDrawOrder(world));
+  EXPECT_NE(events().RaycastAll(kCentre).front(), lifted) << "no longer sorted in front";
+  EXPECT_EQ(events().drawOrderBuilds(), builds + 1);
 }
 
 // ---------------------------------------------------------------- template prototypes

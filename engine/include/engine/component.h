@@ -46,8 +46,10 @@ class Component : public Object {
   virtual void OnEnable() {}
   /// Once, before the first Update.
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  /// The base versions of Update and LateUpdate do nothing and tell the world so: it stops calling
+  /// that hook on this component (so an override must not call them).
+  virtual void Update() { noUpdate_ = true; }
+  virtual void LateUpdate() { noLateUpdate_ = true; }
   virtual void OnDisable() {}
   /// When destroyed, if Awake ran.
   virtual void OnDestroy() {}
@@ -67,6 +69,8 @@ class Component : public Object {
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool destroying_ = false;
+  bool noUpdate_ = false;      // Update is the base one: the world skips it
+  bool noLateUpdate_ = false;  // likewise LateUpdate
 };
 
 namespace detail {

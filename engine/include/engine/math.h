@@ -60,12 +60,25 @@ float Angle(Vec3 from, Vec3 to);
 /// Moves current towards target by at most maxDelta; never overshoots.
 Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta);
 float MoveTowards(float current, float target, float maxDelta);
+/// v limited to [lo, hi].
+inline float Clamp(float v, float lo, float hi) {
+  if (v < lo) return lo;
+  if (v > hi) return hi;
+  return v;
+}
+inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
+int Clamp(int v, int lo, int hi);
+// Inline: texture painters call these per pixel.
+inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+inline Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 /// t clamped to [0, 1].
-float Lerp(float a, float b, float t);
-Vec3 Lerp(Vec3 a, Vec3 b, float t);
-Color Lerp(Color a, Color b, float t);
-float LerpUnclamped(float a, float b, float t);
-Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t);
+inline float Lerp(float a, float b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
+inline Vec3 Lerp(Vec3 a, Vec3 b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
+inline Color Lerp(Color a, Color b, float t) {
+  t = Clamp01(t);
+  return {LerpUnclamped(a.r, b.r, t), LerpUnclamped(a.g, b.g, t), LerpUnclamped(a.b, b.b, t),
+          LerpUnclamped(a.a, b.a, t)};
+}
 /// Spherical interpolation of directions (lengths interpolated linearly); t clamped to [0, 1].
 /// Opposite directions swing through the side nearest +y (nearest +x when they lie along y).
 Vec3 Slerp(Vec3 a, Vec3 b, float t);
@@ -75,10 +88,6 @@ Quat Slerp(Quat a, Quat b, float t);
 Quat SlerpUnclamped(Quat a, Quat b, float t);
 /// Where value lies between a and b, clamped to [0, 1]; 0 when a == b.
 float InverseLerp(float a, float b, float value);
-/// v limited to [lo, hi].
-float Clamp(float v, float lo, float hi);
-float Clamp01(float v);
-int Clamp(int v, int lo, int hi);
 
 /// Rotation from Euler angles in degrees: Ry(y) * Rx(x) * Rz(z) (roll, then pitch, then yaw).
 Quat FromEuler(Vec3 degrees);

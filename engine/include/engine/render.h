@@ -3,6 +3,7 @@
 // light and the world's render settings. The platform renderer reads all of it every frame;
 // nothing here talks to a graphics API. Textures and meshes carry a version (1 when made, bumped
 // by every change) so a renderer can keep uploaded copies and refresh only what changed.
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -79,8 +80,10 @@ class RenderTexture : public TextureBase {
   void Resize(int width, int height);
 };
 
-/// One colour channel (clamped to 0..1) as a byte, rounded to nearest.
-uint8_t ToByte(float channel);
+/// One colour channel (clamped to 0..1) as a byte, rounded to nearest. Inline: painters call it per pixel.
+inline uint8_t ToByte(float channel) {
+  return static_cast<uint8_t>(std::floor(math::Clamp01(channel) * 255.0f + 0.5f));
+}
 
 /// Procedural textures (art is generated in code). Shapes are antialiased over about one pixel and
 /// composited over the background; where the result has no alpha at all, pixels keep the fill's

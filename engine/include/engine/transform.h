@@ -21,16 +21,26 @@ class Transform {
 
   // local pose
   Vec3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Invalidate(kMatrixStale | kInverseStale);
+  }
   Quat localRotation() const { return localRotation_; }
-  void SetLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = glm::normalize(q);
+    Invalidate(kMatrixStale | kInverseStale | kRotationStale);
+  }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    Invalidate(kMatrixStale | kInverseStale | kScaleStale);
+  }
   /// Degrees, each in [0, 360).
   Vec3 localEulerAngles() const;
   void SetLocalEulerAngles(Vec3 degrees);
 
-  // world pose
+  // world pose: computed from the parents' on first use and kept until this object's or an
+  // ancestor's local pose or parent changes (the same arithmetic either way, so the same bits)
   Vec3 position() const;
   void SetPosition(Vec3 world);
   Quat rotation() const;
@@ -85,12 +95,36 @@ class Transform {
   void DetachFromParent();
   void NotifyChildrenChanged();
 
+  // Which cached world values are out of date. A value is computed only after its parent's, so a
+  // matrix, rotation or scale stale here is stale in every descendant too; a stale matrix implies
+  // a stale inverse (every change marks both). Marking can thus stop at a child that already has
+  // every bit asked for.
+  enum : uint8_t {
+    kMatrixStale = 1,
+    kInverseStale = 2,
+    kRotationStale = 4,
+    kScaleStale = 8,
+    kAllStale = 15,
+  };
+  void Invalidate(uint8_t bits) {
+    if ((stale_ & bits) == bits) return;
+    stale_ |= bits;
+    for (Transform* child : children_) child->Invalidate(bits);
+  }
+  const Mat4& CachedMatrix() const;
+  const Mat4& CachedInverse() const;
+
   GameObject* owner_;
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  mutable uint8_t stale_ = kAllStale;
+  mutable Mat4 matrix_{1.0f};    // localToWorldMatrix
+  mutable Mat4 inverse_{1.0f};   // worldToLocalMatrix
+  mutable Quat rotation_{1, 0, 0, 0};
+  mutable Vec3 lossyScale_{1};
 };
 
 }  // namespace engine

@@ -75,6 +75,8 @@ class World {
   /// Grows on every change of the object tree's shape: a re-parent, a sibling reorder, a child
   /// leaving a destroyed parent's list. Caches of the hierarchy compare it to know they are stale.
   uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+  /// Grows whenever a component is added to or destroyed on any object.
+  uint64_t componentVersion() const { return componentVersion_; }
 
   /// While building (a scene or a template copy), creation and enable hooks wait until the
   /// outermost build ends, so the builder can set every field first. Nestable.
@@ -177,6 +179,13 @@ class World {
   uint64_t hierarchyVersion_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
   std::vector<Component*> components_;               // creation order
+  // Subsequences of components_ (same order) the frame walks instead of every component: those
+  // not started yet, and those whose Update / LateUpdate may do something.
+  std::vector<Component*> unstarted_;
+  std::vector<Component*> updaters_;
+  std::vector<Component*> lateUpdaters_;
+  bool startsPending_ = true;  // a component woke or was enabled since the last start pass
+  uint64_t componentVersion_ = 0;
   std::vector<Component*> pendingAwake_;              // added while building
   int buildDepth_ = 0;
 

@@ -24,12 +24,11 @@
 //
 // Pointer tests walk a draw order cached by the event system, since the aiming frame asks
 // IsPointerOverUI every frame. The cache holds checked handles to every graphic under every root
-// canvas, shown or not, and is rebuilt on the first query of each frame phase (during a frame, and
-// again after it, once its destroys and scene swap are done) and whenever the world's object count
-// or hierarchyVersion changes. Within a phase, a query sees at once what was shown, hidden, enabled,
-// disabled or destroyed, any canvas sorting change, and any re-parenting or sibling reorder. Adding
-// a graphic to an existing object is seen from the next phase, or at once after
-// InvalidateDrawOrder().
+// canvas, shown or not, and is rebuilt only when the world's object count, hierarchyVersion or
+// componentVersion changes (an object, re-parent, sibling reorder, or a component added or
+// destroyed anywhere), so a frame that changes none of them reuses the last order. A query sees at
+// once what was shown, hidden, enabled, disabled or destroyed, any canvas sorting change, and any
+// re-parenting, sibling reorder or added graphic.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -155,10 +154,9 @@ class EventSystem {
   mutable std::vector<CachedFrame> cachedFrames_;   // parents before children
   mutable std::vector<char> canvasOpen_;            // per canvas node, for the present query
   mutable bool cacheValid_ = false;
-  mutable uint64_t cacheFrame_ = 0;
-  mutable bool cacheInFrame_ = false;
   mutable size_t cacheObjects_ = 0;
   mutable uint64_t cacheHierarchy_ = 0;
+  mutable uint64_t cacheComponents_ = 0;
   mutable uint64_t cacheBuilds_ = 0;
 
   World* world_ = nullptr;  // the world owning this service
