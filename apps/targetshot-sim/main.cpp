@@ -1,12 +1,53 @@
 // targetshot-sim: whole matches through the real scenes, played by a bot on the pointer, without a
 // window. See sim_options.h for the command line; one readable line per shot, or with --json one
-// JSON object per line and match. The same arguments print the same bytes.
+// JSON object per line and match. The same arguments print the same bytes. --record keeps each
+// match's replay; --verify plays replays back and checks their scores.
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/log.h"
+#include "engine/replay.h"
+#include "scenes/shell_scenes.h"
 #include "sim_match.h"
 #include "sim_options.h"
+#include "tournament_local/local_service.h"
+#include "tournament_local/replay_player.h"
+
+namespace {
+
+int Verify(const sim::SimOptions& options) {
+  int failed = 0;
+  for (const std::string& file : options.verify) {
+    const engine::ReplayRead read = engine::ReadReplayFile(file);
+    if (!read.replay) {
+      std::printf("%s: %s\n", file.c_str(), read.message.c_str());
+      ++failed;
+      continue;
+    }
+    const tournament_local::ReplayVerdict v =
+        tournament_local::VerifyReplay(*read.replay, sim::RegisterSimScenes, content::kBootScene);
+    const std::string replayed = v.replayedScore ? std::to_string(*v.replayedScore) : std::string("none");
+    std::printf("%s: recorded score %d, replayed score %s, %s\n", file.c_str(), v.recordedScore, replayed.c_str(),
+                v.Describe().c_str());
+    if (!v.verified) ++failed;
+  }
+  std::fflush(stdout);
+  return failed ? 1 : 0;
+}
+
+// The file a match's replay goes to: PATH itself, or a file in the folder PATH.
+std::filesystem::path RecordPath(const sim::SimOptions& options, const engine::Replay& replay, int match) {
+  const std::filesystem::path path = options.record;
+  std::error_code ec;
+  const bool folder = options.record.ends_with('/') || std::filesystem::is_directory(path, ec) || options.matches > 1;
+  if (!folder) return path;
+  std::filesystem::create_directories(path, ec);
+  return path / (std::to_string(replay.header.tournamentSeed) + "-" + std::to_string(match) + ".tsreplay");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const sim::SimParse parsed = sim::ParseSimCommandLine(argc, argv);
@@ -21,12 +62,28 @@ int main(int argc, char** argv) {
   }
   // The game's own notes go to stderr; only what went wrong is worth reading in a long run.
   engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
+  if (!options.verify.empty()) return Verify(options);
   sim::Simulator simulator(options);
+  std::optional<engine::Replay> replay;
+  if (!options.record.empty())
+    simulator.service().recorder().onReplay = [&replay](const engine::Replay& r, const tournament_local::MatchResult&) {
+      replay = r;
+    };
   int failed = 0;
   for (int i = 1; i <= options.matches; ++i) {
+    replay.reset();
     const sim::MatchReport report = simulator.PlayMatch();
     const std::string out = options.json ? sim::ToJson(report) + "\n" : sim::ToText(report, i);
     std::fwrite(out.data(), 1, out.size(), stdout);
+    if (replay) {
+      const std::filesystem::path path = RecordPath(options, *replay, i);
+      std::string error;
+      if (!engine::WriteReplayFile(path, engine::EncodeReplay(*replay), &error)) {
+        std::fprintf(stderr, "targetshot-sim: %s\n", error.c_str());
+        ++failed;
+        break;
+      }
+    }
     if (!report.finished) {
       std::fprintf(stderr, "targetshot-sim: match %d could not be completed\n", i);
       ++failed;

@@ -101,6 +101,14 @@ std::string ShownAction(const Booster& booster) {
 
 }  // namespace
 
+void RegisterSimScenes(engine::World& world) {
+  content::ShellOptions shell;
+  shell.addToBoot = [](engine::World& w) { content::AddProgressionRecord(w); };
+  // Nothing is heard here: no clips are synthesised ahead of time.
+  shell.warmSounds = false;
+  content::RegisterAllScenes(world, shell);
+}
+
 // What the simulator notices while a match runs, for the report; the bot never sees it.
 struct Simulator::Watch {
   engine::Ref<ShootingPlayerController> shooter;
@@ -129,11 +137,7 @@ Simulator::Simulator(const SimOptions& options)
       eye_(*world_),
       watch_(std::make_unique<Watch>()) {
   world_->random().Seed(options_.engineSeed);
-  content::ShellOptions shell;
-  shell.addToBoot = [](engine::World& w) { content::AddProgressionRecord(w); };
-  // Nothing is heard here: no clips are synthesised ahead of time.
-  shell.warmSounds = false;
-  content::RegisterAllScenes(*world_, shell);
+  RegisterSimScenes(*world_);
 
   tournament_local::TournamentDef cup;
   cup.name = "Sim Cup";
@@ -142,6 +146,7 @@ Simulator::Simulator(const SimOptions& options)
   cup.seed = options_.tournamentSeed;
   service_ = std::make_unique<tournament_local::LocalTournamentService>(*world_, tournament_local::ServiceOptions{},
                                                                          std::vector{cup});
+  service_->recorder().engineSeed = options_.engineSeed;
   recorder_ = std::make_unique<tournament_local::RecordingTournamentClient>(*service_);
   tournament::TournamentClient::SetCurrent(recorder_.get());
   runner_ = std::make_unique<headless::Runner>(*world_, kFrame);

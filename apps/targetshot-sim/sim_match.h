@@ -91,6 +91,10 @@ std::string ToJson(const MatchReport& report);
 /// A line per shot and one with the final score, each ending in a newline.
 std::string ToText(const MatchReport& report, int matchNumber);
 
+/// The game's scenes as the simulator has them (no sound made ahead of time); a replay recorded
+/// here is played back in a world set up by this.
+void RegisterSimScenes(engine::World& world);
+
 /// Steps one frame of 1/60 s and owns the pointer the bot presses.
 class FrameDriver {
  public:

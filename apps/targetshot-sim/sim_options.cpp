@@ -68,6 +68,11 @@ const std::vector<Spec>& Specs() {
          return false;
        }},
       {"--json", "", [](std::string_view, SimOptions& o) { return o.json = true; }},
+      {"--record", "a file or a folder for the replays",
+       [](std::string_view v, SimOptions& o) {
+         o.record = std::string(v);
+         return !v.empty();
+       }},
   };
   return specs;
 }
@@ -98,10 +103,27 @@ SimOptions::SimOptions() : engineSeed(engine::Random::kDefaultSeed) {}
 
 SimParse ParseSimCommandLine(std::span<const std::string_view> args) {
   SimOptions o;
+  // --verify takes every file after it up to the next option; the table takes the rest.
+  std::vector<std::string_view> rest;
+  bool verify = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--verify" || arg.starts_with("--verify=")) {
+      verify = true;
+      if (arg.size() > 9 && arg[8] == '=') o.verify.emplace_back(arg.substr(9));
+      while (i + 1 < args.size() && !args[i + 1].starts_with("--")) o.verify.emplace_back(args[++i]);
+      continue;
+    }
+    rest.push_back(arg);
+  }
   if (std::string error =
-          command_line::Parse<SimOptions>("targetshot-sim", Specs(), args, o, [](const SimOptions& x) { return x.help; });
+          command_line::Parse<SimOptions>("targetshot-sim", Specs(), rest, o, [](const SimOptions& x) { return x.help; });
       !error.empty())
     return SimParse{std::nullopt, std::move(error)};
+  if (verify && o.verify.empty() && !o.help)
+    return SimParse{std::nullopt, "targetshot-sim: --verify needs one or more replay files"};
+  if (!o.verify.empty() && !o.record.empty())
+    return SimParse{std::nullopt, "targetshot-sim: --verify plays replays; it cannot be used with --record"};
   return SimParse{std::move(o), {}};
 }
 
@@ -132,6 +154,12 @@ std::string SimUsageText() {
          "  --tournament-seed S      the tournament's seed (default 1; decimal or 0x hex)\n"
          "  --engine-seed E          the engine generator's seed (default the engine's own)\n"
          "  --json                   one JSON object per line and match\n"
+         "  --record PATH            write each match's replay: to the file PATH (one match), or into\n"
+         "                           the folder PATH as <tournament seed>-<match>.tsreplay\n"
+         "  --verify FILE...         play the replay files headless instead and print, for each, the\n"
+         "                           recorded score, the replayed score and \"verified\" or the first\n"
+         "                           frame where the match departs from the record; exit status 0 only\n"
+         "                           when every file verified\n"
          "  --help, -h               this text\n"
          "The same arguments give the same output. A bad option stops with exit status 2.\n";
 }

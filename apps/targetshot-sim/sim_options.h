@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sim {
 
@@ -58,6 +59,11 @@ struct SimOptions {
   BoosterUse boosters = BoosterUse::None;
   /// One JSON object per line and match instead of the readable lines.
   bool json = false;
+  /// Where each match's replay goes: a file (one match) or a folder (a file per match); empty:
+  /// none is written.
+  std::string record;
+  /// Replay files to play headless and check instead of playing matches.
+  std::vector<std::string> verify;
 
   SimOptions();
 };

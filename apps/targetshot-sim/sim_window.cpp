@@ -6,6 +6,7 @@
 #include "sdl/image.h"
 #include "sdl/platform.h"
 #include "sim_match.h"
+#include "tournament_local/local_service.h"
 
 namespace sim {
 namespace {
@@ -37,6 +38,7 @@ int PlayInWindow(const SimOptions& options, const std::string& screenshotPath, i
     std::fprintf(stderr, "targetshot: %s\n", e.what());
     return 1;
   }
+  if (!options.record.empty()) tournament_local::WriteReplaysTo(simulator.service().recorder(), options.record);
   WindowDriver driver(*platform);
   simulator.SetDriver(&driver);
   bool written = screenshotPath.empty();

@@ -12,6 +12,8 @@
 //   targetshot --engine-seed N          seed the engine's generator (see below)
 //   targetshot --bot steady             a bot plays one match through the real renderer
 //   targetshot --tournament-seed N ...  local tournament service settings (see service_options.h)
+//   targetshot --record PATH            keep each finished match's replay in a file or a folder
+//   targetshot --replay FILE [--replay-speed X]   watch a recorded match again
 //
 // Every option is checked before anything opens (options.h): an unknown option, a missing or bad
 // value, an unknown scene, a screenshot file that cannot be written or a store path that must be
@@ -44,7 +46,9 @@
 #include "scenes/shell_scenes.h"
 #include "tournament/custom_data.h"
 #include "tournament_local/local_service.h"
+#include "tournament_local/replay_player.h"
 #include "engine/log.h"
+#include "engine/replay.h"
 #include "engine/store.h"
 #include "engine/world.h"
 #include "headless/runner.h"
@@ -101,6 +105,57 @@ std::unique_ptr<tournament_local::LocalTournamentService> PrepareWorld(engine::W
   return service;
 }
 
+void RecordMatches(tournament_local::LocalTournamentService& service, const std::string& record, uint64_t engineSeed) {
+  service.recorder().engineSeed = engineSeed;
+  if (!record.empty()) tournament_local::WriteReplaysTo(service.recorder(), record);
+}
+
+// The recorded match in the window at its pace (times speed); the player's input is ignored.
+int RunReplay(const Options& o, const engine::Replay& replay) {
+  engine::World world;
+  content::ShellOptions shell;
+  shell.addToBoot = [](engine::World& w) { content::AddProgressionRecord(w); };
+  content::RegisterAllScenes(world, shell);
+  tournament_local::ReplayPlayer player(world, replay, content::kBootScene);
+  sdl::WindowOptions window;
+  window.title = "targetshot (replay: " + replay.header.tournamentName + ")";
+  // The recorded touches are positions on the recorded screen.
+  window.width = replay.header.screenWidth;
+  window.height = replay.header.screenHeight;
+  window.resizable = false;
+  std::optional<sdl::Platform> platform;
+  try {
+    platform.emplace(world, window);
+  } catch (const sdl::PlatformError& e) {
+    std::fprintf(stderr, "targetshot: %s\n", e.what());
+    return 1;
+  }
+  platform->SetInputIgnored(true);
+  player.AttachPointer();
+  const tournament_local::ReplayPlayer::Stepper step = [&](double dt) { platform->Frame(dt); };
+  if (!player.EnterMatch(step)) {
+    std::fprintf(stderr, "targetshot: the replay's match could not be entered\n");
+    return 1;
+  }
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  const uint64_t start = SDL_GetPerformanceCounter();
+  double due = 0;  // recorded seconds up to the frame about to be played
+  const double maxStep = world.time().maximumDeltaTime;
+  while (!player.done() && !world.quitRequested()) {
+    due += std::clamp(player.replay().frames[player.framesPlayed()].realDeltaSeconds, 0.0, maxStep) / o.replaySpeed;
+    for (;;) {
+      const double now = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+      if (now >= due) break;
+      if (due - now > 0.002) SDL_Delay(1);
+    }
+    player.PlayFrame(step);
+  }
+  const tournament_local::ReplayVerdict v = player.Verdict();
+  std::printf("replay: recorded score %d, replayed score %s, %s\n", v.recordedScore,
+              v.replayedScore ? std::to_string(*v.replayedScore).c_str() : "none", v.Describe().c_str());
+  return 0;
+}
+
 std::string SeedNote(uint64_t seed) { return "engine seed " + std::to_string(seed) + " (repeat with --engine-seed N)"; }
 
 int RunHeadless(const Options& o, uint64_t engineSeed) {
@@ -131,11 +186,20 @@ std::string NextToExecutable(const char* file) {
 }
 
 // Returns the exit code; nullopt when no window could be opened (the caller may go offscreen).
-std::optional<int> RunWindow(const Options& o, uint64_t engineSeed, bool offscreen) {
+// A replay the lobby asks to watch ends the run and comes back in *watch.
+std::optional<int> RunWindow(const Options& o, uint64_t engineSeed, bool offscreen,
+                             std::optional<engine::Replay>* watch = nullptr) {
   engine::World world;
   world.random().Seed(engineSeed);
   const auto service = PrepareWorld(world, o);
   if (!service) return 2;
+  RecordMatches(*service, o.record, world.random().seed());
+  if (watch)
+    service->watchRequested.Subscribe([watch, &world](const engine::Replay& replay) {
+      // A replay takes a world of its own: this one ends, and starts again after it.
+      *watch = replay;
+      world.Quit();
+    });
   sdl::WindowOptions window;
   window.width = o.width;
   window.height = o.height;
@@ -201,6 +265,15 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  std::optional<engine::Replay> replay;
+  if (!options.replay.empty()) {
+    engine::ReplayRead read = engine::ReadReplayFile(options.replay);
+    if (!read.replay) {
+      std::fprintf(stderr, "targetshot: --replay %s: %s\n", options.replay.c_str(), read.message.c_str());
+      return 2;
+    }
+    replay = std::move(read.replay);
+  }
   const uint64_t engineSeed = targetshot::FixedEngineSeed(options).value_or(targetshot::FreshSeed());
   if (options.headless) return RunHeadless(options, engineSeed);
 
@@ -209,7 +282,8 @@ int main(int argc, char** argv) {
   bool offscreen = driver && std::string_view(driver) == "offscreen";
   const bool display = sdl::DisplayAvailable();
   const bool plainStart = options.scene == content::kBootScene && options.screenshot.empty() && !options.seconds &&
-                          !options.frames && options.passOn.empty();
+                          !options.frames && options.passOn.empty() && options.replay.empty() &&
+                          options.record.empty();
   const bool showcase = !display && !driver && plainStart;
   if (!display) {
     std::printf(showcase ? "No display here (DISPLAY and WAYLAND_DISPLAY are unset): a bot plays one match offscreen.\n"
@@ -222,18 +296,32 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
   };
+  if (replay) {
+    if (offscreen) goOffscreen();
+    return RunReplay(options, *replay);
+  }
   if (!options.bot.empty() || showcase) {
     if (offscreen) goOffscreen();
     sim::SimOptions bot;
     bot.bot = options.bot == "quick" ? sim::BotKind::Quick : options.bot == "wild" ? sim::BotKind::Wild : sim::BotKind::Steady;
     bot.engineSeed = engineSeed;
+    bot.record = options.record;
     const std::string shot = options.screenshot.empty() ? NextToExecutable("targetshot-finish.png") : options.screenshot;
     std::printf("The %s bot plays one match through the real renderer:\n", sim::BotName(bot.bot));
     std::fflush(stdout);
     return sim::PlayInWindow(bot, shot, options.width, options.height);
   }
   if (offscreen) goOffscreen();
-  if (std::optional<int> code = RunWindow(options, engineSeed, offscreen)) return *code;
+  std::optional<engine::Replay> watch;
+  for (;;) {
+    const std::optional<int> code = RunWindow(options, engineSeed, offscreen, &watch);
+    if (!watch) {
+      if (code) return *code;
+      break;
+    }
+    RunReplay(options, *watch);
+    watch.reset();
+  }
   goOffscreen();
   return RunWindow(options, engineSeed, true).value_or(1);
 }

@@ -87,6 +87,14 @@ const std::vector<Spec>& Specs() {
            return true;
          }},
         {"--store", "a file path", passOn("--store", [](std::string_view v) { return !v.empty(); })},
+        {"--record", "a file or a folder for the replays", nonEmpty(&Options::record)},
+        {"--replay", "a replay file", nonEmpty(&Options::replay)},
+        {"--replay-speed", "a number above 0 and at most 64, such as 2",
+         [](std::string_view v, Options& o) {
+           const auto s = PositiveNumber(v, kMaxReplaySpeed);
+           if (s) o.replaySpeed = *s;
+           return s.has_value();
+         }},
     };
     for (const tournament_local::ServiceFlag& flag : tournament_local::ServiceOptions::Flags()) {
       const std::string name(flag.name);
@@ -110,6 +118,10 @@ ParseResult ParseCommandLine(std::span<const std::string_view> args) {
   if (o.help) return ParseResult{std::move(o), {}};
   if (o.headless && !o.screenshot.empty())
     return fail("targetshot: --screenshot needs the window and cannot be used with --headless");
+  if (!o.replay.empty() && (o.headless || !o.bot.empty()))
+    return fail("targetshot: --replay plays in the window and cannot be used with --headless or --bot");
+  if (!o.replay.empty() && !o.record.empty())
+    return fail("targetshot: --replay plays a recorded match; it cannot be used with --record");
   if (!o.screenshot.empty() && o.frames == 0) o.frames = 60;
   return ParseResult{std::move(o), {}};
 }
@@ -141,6 +153,11 @@ std::string UsageText() {
          "  --engine-seed N          seed of the engine's generator (cosmetic randomness, spawning);\n"
          "                           a window draws a fresh one per launch and logs it, headless and\n"
          "                           screenshot runs use a fixed one\n"
+         "  --record PATH            write each finished match's replay: to the file PATH, or into the\n"
+         "                           folder PATH (one that exists, or a path ending in /)\n"
+         "  --replay FILE            play a recorded match in the window at its recorded pace, with the\n"
+         "                           real renderer and sound; the player's input is ignored\n"
+         "  --replay-speed X         play it X times as fast (above 0, at most 64; default 1)\n"
          "  --tournament-seed N      every tournament draws seed N (decimal or 0x hex)\n"
          "  --tournament-fail-rate R each tournament request fails with probability R (0..1)\n"
          "  --tournament-fail-next N the next N tournament requests fail\n"

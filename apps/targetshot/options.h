@@ -18,6 +18,7 @@ inline constexpr int kMinWindowSide = 16;
 inline constexpr int kMaxWindowSide = 16384;
 inline constexpr uint64_t kMaxFrames = 1'000'000'000;
 inline constexpr double kMaxSeconds = 1'000'000;
+inline constexpr double kMaxReplaySpeed = 64;
 
 struct Options {
   bool help = false;
@@ -32,6 +33,9 @@ struct Options {
   std::optional<int> language;         // stored "Language" (0..3) to write before the game starts
   std::optional<uint64_t> engineSeed;  // --engine-seed
   std::string bot;                     // --bot: "steady", "quick" or "wild" plays for the player
+  std::string record;                  // --record: each finished match's replay to this file or folder
+  std::string replay;                  // --replay: play this replay file in the window
+  double replaySpeed = 1;              // --replay-speed: times the recorded pace (above 0, at most 64)
   /// --store and the tournament flags, checked and rewritten as "--name=value" in command-line
   /// order, for the readers that take a command line (engine::DefaultStorePath and
   /// tournament_local::ServiceOptions): they then see exactly what was checked here.

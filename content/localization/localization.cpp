@@ -206,6 +206,11 @@ RU="Последние результаты";
 DE="Letzte Ergebnisse";
 ES="Resultados recientes";
 #
+EN="Watch the last";
+RU="Смотреть последний";
+DE="Letzten ansehen";
+ES="Ver el último";
+#
 EN="No matches played yet";
 RU="Матчей пока не было";
 DE="Noch keine Matches gespielt";

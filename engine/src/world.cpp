@@ -180,6 +180,7 @@ void World::Step(double realDeltaSeconds) {
 
   // 2. input
   input_.Sample();
+  if (frameObserver) frameObserver(realDeltaSeconds, input_.pointer());
 
   // 3. starts, including components that other starts add
   RunStarts();
@@ -393,6 +394,7 @@ void World::SwapScene(const std::string& name) {
   std::erase_if(pendingDestroys_, [](const PendingDestroy& p) { return !p.object && !p.component; });
 
   activeScene_ = name;
+  sceneBuilding(activeScene_);
   const SceneBuilder builder = scenes_.at(name);  // copy: a builder may register scenes
   {
     BuildScope scope(*this);

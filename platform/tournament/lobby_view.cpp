@@ -201,6 +201,17 @@ void LobbyView::Build(engine::Transform& parent) {
   const float resultsTop = afterCards + kTouchTarget + 40;
   fixed(Write(Band(w, "Results title", top, 1, -(resultsTop + 30), 60, kSide, kSide), 40, TextAnchor::MiddleLeft, kTitle,
               "Recent results", true));
+  // The newest result's replay, when it has one: watched in a world of its own.
+  Button* watch = MakeButton(Panel(w, "Watch", top, {1, 1}, {-(kSide + 210), -(resultsTop + 20)}, {420, 120}), kButton);
+  watch->onClick.Subscribe([view = engine::Ref<LobbyView>(this)] {
+    if (!view || !view->service) return;
+    const std::vector<MatchResult> newest = view->service->RecentResults(1);
+    if (!newest.empty()) view->service->WatchReplay(newest.front());
+  });
+  GameObject* watchLabel = engine::ui::CreateUIObject(w, "Label", &watch->transform());
+  engine::ui::RectTransformOf(*watchLabel).Stretch(kPad / 2, 4, kPad / 2, 4);
+  fixed(Write(watchLabel, 34, TextAnchor::MiddleCenter, kTitle, "Watch the last"));
+  watch_ = watch;
   // Five lines of 36-unit text.
   results_ = Write(Band(w, "Results", top, 1, -(resultsTop + 80 + 110), 220, kSide, kSide), 36, TextAnchor::UpperLeft,
                    kMuted);
@@ -241,6 +252,11 @@ void LobbyView::Refresh() {
     for (const MatchResult& r : service->RecentResults(5))
       lines += tr("{0} (level {1})  {2}", {r.tournament, std::to_string(r.level), std::to_string(r.score)}) + "\n";
     results_->text = lines.empty() ? tr("No matches played yet") : lines.substr(0, lines.size() - 1);
+  }
+  if (watch_) {
+    const std::vector<MatchResult> newest = service->RecentResults(1);
+    const bool watchable = !newest.empty() && service->ReplayOf(newest.front()).has_value();
+    if (watch_->gameObject().activeSelf() != watchable) watch_->gameObject().SetActive(watchable);
   }
   // What plays is for the log, not for the player's screen.
   const int percent = static_cast<int>(std::lround(service->lobbyMusicVolume() * 100));

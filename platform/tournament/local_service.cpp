@@ -74,12 +74,14 @@ LocalTournamentService::LocalTournamentService(engine::World& world, ServiceOpti
   lobby->service = this;
   lobby->Build(object->transform());
   lobby_ = lobby;
+  recorder_ = std::make_unique<MatchRecorder>(world_, *object);
   changed.Subscribe([view = lobby_] {
     if (view) view->Refresh();
   });
 }
 
 LocalTournamentService::~LocalTournamentService() {
+  recorder_.reset();
   if (TournamentClient::Current() == this) TournamentClient::SetCurrent(nullptr);
   if (LocalServicePump* pump = pump_.get()) pump->service = nullptr;
   if (LobbyView* lobby = lobby_.get()) lobby->service = nullptr;
@@ -145,7 +147,13 @@ int LocalTournamentService::RandomInt(int min, int max) {
 bool LocalTournamentService::RecordResult(int score) {
   if (!match_) return false;
   const TournamentDef& t = tournaments_[match_->tournament];
-  store_->AddResult({t.name, t.seed, t.level, score});
+  MatchResult result{t.name, t.seed, t.level, score};
+  const bool stored = store_->AddResult(result);
+  if (stored) result.id = store_->lastResultId();
+  const bool recorded = recorder_->recording();
+  recorder_->ResultTaken(result);
+  if (stored && recorded && recorder_->last()) KeepReplay(result.id, *recorder_->last());
+  resultTaken(result);
   match_.reset();
   TakeScreen(true);
   return true;
@@ -162,6 +170,52 @@ void LocalTournamentService::SubmitScore(int score, tournament::SuccessCallback 
   // A second submission of a match already taken (the game submits again when it quits) is accepted.
   RecordResult(score);
   PostSuccess(std::move(onSuccess));
+}
+
+// ---------------------------------------------------------------- replays
+
+std::filesystem::path LocalTournamentService::ReplayFile(int64_t resultId) const {
+  const std::filesystem::path& store = store_->path();
+  return store.parent_path() / (store.stem().string() + "-replays") / (std::to_string(resultId) + ".tsreplay");
+}
+
+void LocalTournamentService::KeepReplay(int64_t resultId, const engine::Replay& replay) {
+  std::vector<uint8_t> bytes = engine::EncodeReplay(replay);
+  if (store_->path().empty()) {
+    keptReplays_[resultId] = std::move(bytes);
+    while (keptReplays_.size() > kReplaysKeptInMemory) keptReplays_.erase(keptReplays_.begin());
+    return;
+  }
+  const std::filesystem::path file = ReplayFile(resultId);
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  std::string error;
+  if (!engine::WriteReplayFile(file, bytes, &error))
+    engine::Log::Error("Tournament service: the match's replay could not be kept: " + error);
+}
+
+std::optional<engine::Replay> LocalTournamentService::ReplayOf(const MatchResult& result) const {
+  if (result.id <= 0) return std::nullopt;
+  engine::ReplayRead read;
+  if (store_->path().empty()) {
+    const auto kept = keptReplays_.find(result.id);
+    if (kept == keptReplays_.end()) return std::nullopt;
+    read = engine::DecodeReplay(kept->second);
+  } else {
+    const std::filesystem::path file = ReplayFile(result.id);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return std::nullopt;
+    read = engine::ReadReplayFile(file);
+  }
+  if (!read.replay) engine::Log::Warning("Tournament service: the replay of that result does not read: " + read.message);
+  return std::move(read.replay);
+}
+
+bool LocalTournamentService::WatchReplay(const MatchResult& result) {
+  std::optional<engine::Replay> replay = ReplayOf(result);
+  if (!replay) return false;
+  watchRequested(*replay);
+  return true;
 }
 
 // ---------------------------------------------------------------- progression
@@ -209,6 +263,7 @@ void LocalTournamentService::EnterTournament(size_t index) {
   if (t.cash) match.info.cashFlag = true;
   match_ = match;
   matchRandom_.Seed(t.seed);
+  recorder_->MatchEntered(t, match.info);
   TakeScreen(false);
   Post([receiver = receiver_, info = match.info] { receiver->OnMatchWillBegin(info); });
 }

@@ -140,7 +140,7 @@ bool ServiceStore::Prepare(std::string* error) {
       {&trimResults_,
        "DELETE FROM results WHERE id NOT IN (SELECT id FROM results ORDER BY id DESC LIMIT ?1) "
        "AND id NOT IN (SELECT id FROM (SELECT id, MAX(score) FROM results GROUP BY tournament))"},
-      {&recent_, "SELECT tournament, seed, level, score FROM results ORDER BY id DESC LIMIT ?1"},
+      {&recent_, "SELECT tournament, seed, level, score, id FROM results ORDER BY id DESC LIMIT ?1"},
       {&best_, "SELECT MAX(score) FROM results WHERE tournament = ?1"},
       {&begin_, "BEGIN IMMEDIATE"},
       {&commit_, "COMMIT"},
@@ -218,6 +218,7 @@ bool ServiceStore::AddResult(const MatchResult& result) {
       engine::Log::Error(std::string("Tournament store: cannot record a result: ") + sqlite3_errmsg(db_));
       return false;
     }
+    lastResultId_ = sqlite3_last_insert_rowid(db_);
   }
   if (!inMemory_) return true;
   Use trim(trimResults_);
@@ -239,6 +240,7 @@ std::vector<MatchResult> ServiceStore::RecentResults(size_t limit) const {
     r.seed = static_cast<uint64_t>(sqlite3_column_int64(*use, 1));
     r.level = sqlite3_column_int(*use, 2);
     r.score = sqlite3_column_int(*use, 3);
+    r.id = sqlite3_column_int64(*use, 4);
     out.push_back(std::move(r));
   }
   return out;

@@ -13,6 +13,16 @@ class Random {
   explicit Random(uint64_t seed = kDefaultSeed, uint64_t stream = 0xda3e39cb94b95bdbULL) { Seed(seed, stream); }
   void Seed(uint64_t seed, uint64_t stream = 0xda3e39cb94b95bdbULL);
   uint64_t seed() const { return seed_; }
+  /// Where the stream stands: restoring it continues with the same numbers.
+  struct State {
+    uint64_t state = 0, inc = 1, seed = 0;
+  };
+  State state() const { return {state_, inc_, seed_}; }
+  void Restore(const State& s) {
+    state_ = s.state;
+    inc_ = s.inc | 1u;
+    seed_ = s.seed;
+  }
 
   uint32_t Next32();
   /// [0, 1) with 24 bits.

@@ -93,6 +93,12 @@ class World {
   void SetTimeScale(float scale);
   /// True while Step runs (between clock advance and render).
   bool inFrame() const { return inFrame_; }
+  /// Called once per frame right after the pointer is sampled, with the real frame time exactly as
+  /// the platform passed it to Step (s, before the cap) and the pointer frame: where a replay is
+  /// recorded. Must not step the world or change its input.
+  std::function<void(double realDeltaSeconds, const PointerFrame& pointer)> frameObserver;
+  /// Replaces the clocks (a replay that begins mid-run sets them as they stood when it was recorded).
+  void SetClocks(const Time& time) { time_ = time; }
 
   // scenes
   using SceneBuilder = std::function<void(World&)>;
@@ -111,6 +117,8 @@ class World {
   const std::string& activeScene() const { return activeScene_; }
   /// Raised after a new scene is built and its creation hooks ran, before its start hooks.
   Event<const std::string&> sceneLoaded;
+  /// Raised when the old scene is gone and the new one is about to be built.
+  Event<const std::string&> sceneBuilding;
   /// Frames an asynchronous load needs to reach 0.9.
   int asyncLoadFrames = 3;
 

@@ -151,6 +151,7 @@ void Platform::UpdateScreen() {
   SDL_GL_GetDrawableSize(window_, &w, &h);
   width_ = std::max(w, 0);
   height_ = std::max(h, 0);
+  if (inputIgnored_) return;
   engine::Screen& screen = world_.screen();
   screen.width = width_;
   screen.height = height_;
@@ -160,7 +161,7 @@ void Platform::UpdateScreen() {
 }
 
 void Platform::SetFocus(bool focused) {
-  if (focused == focused_) return;
+  if (inputIgnored_ || focused == focused_) return;
   focused_ = focused;
   world_.SetApplicationFocus(focused);
 }
@@ -223,6 +224,7 @@ void Platform::PumpEvents() {
         }
         break;
       default: {
+        if (inputIgnored_) break;
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
         FeedPointer(event, {static_cast<float>(ww), static_cast<float>(wh)},
@@ -243,8 +245,10 @@ bool Platform::Step(double realDeltaSeconds) {
 
 void Platform::Render() {
   // The world's screen is the drawable; a resize mid-frame is picked up on the next events.
-  world_.screen().width = width_;
-  world_.screen().height = height_;
+  if (!inputIgnored_) {
+    world_.screen().width = width_;
+    world_.screen().height = height_;
+  }
   renderer_->Render(world_, width_, height_);
 }
 

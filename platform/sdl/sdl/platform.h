@@ -82,6 +82,10 @@ class Platform {
   void Present();
   /// PumpEvents, Step, Render, Present; true when the world stepped.
   bool Frame(double realDeltaSeconds);
+  /// While a replay plays: the player's pointer and focus changes are not handed to the world (the
+  /// world steps on whatever its focus), and the world's screen size is left as the replay set it.
+  /// Closing the window still quits.
+  void SetInputIgnored(bool ignored) { inputIgnored_ = ignored; }
 
   /// The main loop until the world asks to quit, the window closes or a limit is reached. Applies
   /// the device settings each frame: v-sync, screen sleep and the target frame rate (60 when it
@@ -105,6 +109,7 @@ class Platform {
   uint32_t subsystems_ = 0;
   int width_ = 0, height_ = 0;
   bool focused_ = true;
+  bool inputIgnored_ = false;
   bool windowClosed_ = false;    // the quit came from the window (close button, system quit)
   int appliedSwap_ = -2;         // swap interval in effect (-2: not yet set)
   bool swapPaces_ = false;       // v-sync on and the display reports a refresh rate

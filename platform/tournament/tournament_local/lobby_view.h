@@ -42,6 +42,8 @@ class LobbyView : public engine::Component {
   const std::vector<engine::Ref<engine::ui::Text>>& bestTexts() const { return bests_; }
   /// Present on cash tournaments only (null entries elsewhere).
   const std::vector<engine::Ref<engine::ui::Text>>& cashBadges() const { return cash_; }
+  /// Plays the newest result's replay; shown only when it has one.
+  engine::ui::Button* watchButton() const { return watch_.get(); }
   engine::ui::Button* progressionButton() const { return progression_.get(); }
   engine::ui::Button* leaveButton() const { return leave_.get(); }
   engine::ui::Text* resultsText() const { return results_.get(); }
@@ -68,6 +70,7 @@ class LobbyView : public engine::Component {
   engine::Ref<engine::ui::Button> progression_;
   engine::Ref<engine::ui::Button> leave_;
   engine::Ref<engine::ui::Text> results_;
+  engine::Ref<engine::ui::Button> watch_;
   engine::Ref<engine::AudioSource> source_;
 };
 

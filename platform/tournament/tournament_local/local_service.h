@@ -11,7 +11,9 @@
 // wait.
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +23,7 @@
 #include "engine/game_object.h"
 #include "engine/ref.h"
 #include "tournament/tournament_client.h"
+#include "tournament_local/match_recorder.h"
 #include "tournament_local/pcg32.h"
 #include "tournament_local/service_options.h"
 #include "tournament_local/service_store.h"
@@ -98,6 +101,9 @@ class LocalTournamentService final : public tournament::TournamentClient {
   /// Starts a match of tournament index (seeds its stream, hands the screen back) and announces
   /// it to the receiver. Ignored (logged) before Launch or for an unknown index.
   void EnterTournament(size_t index);
+  /// Asks the application to play the replay kept with the result (watchRequested); false, and
+  /// nothing asked, when the result has none that reads.
+  bool WatchReplay(const MatchResult& result);
   /// Hands the screen back and tells the receiver the progression room is entered.
   void EnterProgressionRoom();
   /// Tells the receiver the service will exit, then asks the application to quit.
@@ -117,11 +123,24 @@ class LocalTournamentService final : public tournament::TournamentClient {
   /// Newest first.
   std::vector<MatchResult> RecentResults(size_t limit = 5) const;
   std::optional<int32_t> BestScore(const std::string& tournament) const;
+  /// A store in memory keeps the replays of the newest results the lobby lists, no more: a long
+  /// headless run must not grow by a replay a match.
+  static constexpr size_t kReplaysKeptInMemory = 5;
+  /// The replay kept with a result of RecentResults: in memory with a store in memory (the newest
+  /// kReplaysKeptInMemory), else a file in the folder "<store name>-replays" beside the store's
+  /// file. None when the match was not recorded or its file does not read.
+  std::optional<engine::Replay> ReplayOf(const MatchResult& result) const;
+  /// Raised by WatchReplay: the application plays the replay (it takes a world of its own).
+  engine::Event<const engine::Replay&> watchRequested;
   /// Raised whenever something the lobby shows changes.
   engine::Event<> changed;
+  /// Raised when a match's result is taken (once per match), before the lobby takes the screen.
+  engine::Event<const MatchResult&> resultTaken;
 
   // for tests and tools
   ServiceStore& store() { return *store_; }
+  /// Records every match entered here (see MatchRecorder).
+  MatchRecorder& recorder() { return *recorder_; }
   /// The lobby's widgets; null once the world has destroyed them.
   LobbyView* lobby() const { return lobby_.get(); }
   const ServiceOptions& options() const { return options_; }
@@ -157,6 +176,8 @@ class LocalTournamentService final : public tournament::TournamentClient {
   /// Takes the score of the running match as its result; false when no match waits for one.
   bool RecordResult(int score);
   void TakeScreen(bool taken);
+  void KeepReplay(int64_t resultId, const engine::Replay& replay);
+  std::filesystem::path ReplayFile(int64_t resultId) const;
 
   engine::World& world_;
   ServiceOptions options_;
@@ -165,6 +186,8 @@ class LocalTournamentService final : public tournament::TournamentClient {
   engine::Ref<engine::GameObject> object_;
   engine::Ref<LocalServicePump> pump_;
   engine::Ref<LobbyView> lobby_;
+  std::unique_ptr<MatchRecorder> recorder_;
+  std::map<int64_t, std::vector<uint8_t>> keptReplays_;  // by result, with a store in memory
 
   std::shared_ptr<tournament::MatchEventReceiver> receiver_;
   std::optional<Match> match_;

@@ -24,7 +24,11 @@ struct MatchResult {
   uint64_t seed = 0;
   int32_t level = 0;
   int32_t score = 0;
-  bool operator==(const MatchResult&) const = default;
+  /// The store's number for the result (0 before it is stored); not part of what a result is.
+  int64_t id = 0;
+  bool operator==(const MatchResult& o) const {
+    return tournament == o.tournament && seed == o.seed && level == o.level && score == o.score;
+  }
 };
 
 class ServiceStore {
@@ -60,6 +64,8 @@ class ServiceStore {
   /// Appends a result (an in-memory store then drops those beyond the kept ones; a file keeps
   /// every result); false (logged) on failure.
   bool AddResult(const MatchResult& result);
+  /// The number of the result the last successful AddResult stored (0 before one).
+  int64_t lastResultId() const { return lastResultId_; }
   /// The newest results first, at most limit of them.
   std::vector<MatchResult> RecentResults(size_t limit) const;
   /// The best score ever recorded for the tournament name; nullopt when it has none.
@@ -78,6 +84,7 @@ class ServiceStore {
   std::filesystem::path path_;
   bool readOnly_ = false;
   bool inMemory_ = false;
+  int64_t lastResultId_ = 0;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
