@@ -217,43 +217,39 @@ std::shared_ptr<engine::Texture> BoostIconTexture(Action action, int size) {
 
 namespace {
 
-int Slot(Action action) { return static_cast<int>(action); }
+constexpr Action kActions[] = {Action::None, Action::ClearWind, Action::MaxZoom, Action::ScoreBonus};
+using SpriteSet = std::array<std::shared_ptr<const engine::ui::Sprite>, std::size(kActions)>;
+
+/// One sprite per action, named prefix + the action's name, painted once per run.
+SpriteSet MakeSpriteSet(const std::string& prefix, std::shared_ptr<engine::Texture> (*paint)(Action)) {
+  SpriteSet out;
+  for (Action a : kActions) out[static_cast<size_t>(a)] = engine::ui::MakeSprite(prefix + Booster::Name(a), paint(a));
+  return out;
+}
+
+std::shared_ptr<engine::Texture> PaintedTile(Action a) {
+  Painter p(kSpriteSize);
+  PaintTile(p, a);
+  return p.ToTexture();
+}
 
 }  // namespace
 
 std::shared_ptr<const engine::ui::Sprite> BoostGlyphSprite(Action action) {
-  static const auto sprites = [] {
-    std::array<std::shared_ptr<const engine::ui::Sprite>, 4> out;
-    for (Action a : {Action::None, Action::ClearWind, Action::MaxZoom, Action::ScoreBonus})
-      out[static_cast<size_t>(Slot(a))] =
-          engine::ui::MakeSprite(std::string("BoostGlyph") + Booster::Name(a), BoostGlyphTexture(a, kSpriteSize));
-    return out;
-  }();
-  return sprites[static_cast<size_t>(Slot(action))];
+  static const SpriteSet sprites =
+      MakeSpriteSet("BoostGlyph", [](Action a) { return BoostGlyphTexture(a, kSpriteSize); });
+  return sprites[static_cast<size_t>(action)];
 }
 
 std::shared_ptr<const engine::ui::Sprite> BoostIconSprite(Action action) {
-  static const auto sprites = [] {
-    std::array<std::shared_ptr<const engine::ui::Sprite>, 4> out;
-    for (Action a : {Action::None, Action::ClearWind, Action::MaxZoom, Action::ScoreBonus})
-      out[static_cast<size_t>(Slot(a))] =
-          engine::ui::MakeSprite(std::string("BoostIcon") + Booster::Name(a), BoostIconTexture(a, kSpriteSize));
-    return out;
-  }();
-  return sprites[static_cast<size_t>(Slot(action))];
+  static const SpriteSet sprites =
+      MakeSpriteSet("BoostIcon", [](Action a) { return BoostIconTexture(a, kSpriteSize); });
+  return sprites[static_cast<size_t>(action)];
 }
 
 std::shared_ptr<const engine::ui::Sprite> BoostTileSprite(Action action) {
-  static const auto sprites = [] {
-    std::array<std::shared_ptr<const engine::ui::Sprite>, 4> out;
-    for (Action a : {Action::None, Action::ClearWind, Action::MaxZoom, Action::ScoreBonus}) {
-      Painter p(kSpriteSize);
-      PaintTile(p, a);
-      out[static_cast<size_t>(Slot(a))] = engine::ui::MakeSprite(std::string("BoostTile") + Booster::Name(a), p.ToTexture());
-    }
-    return out;
-  }();
-  return sprites[static_cast<size_t>(Slot(action))];
+  static const SpriteSet sprites = MakeSpriteSet("BoostTile", PaintedTile);
+  return sprites[static_cast<size_t>(action)];
 }
 
 }  // namespace content::art
