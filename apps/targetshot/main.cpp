@@ -98,9 +98,12 @@ std::unique_ptr<tournament_local::LocalTournamentService> PrepareWorld(engine::W
     std::fprintf(stderr, "targetshot: %s\n", e.what());
     return nullptr;
   }
+  // Before the scene is built, for the texts that translate themselves as they are created (a room
+  // opened directly with --scene), and again after it, because on a first run the boot writes its
+  // defaults (English among them) while it is built; the sound manager applies the stored choice at
+  // its start.
+  if (o.language) world.store().SetInt("Language", *o.language);
   world.LoadSceneNow(o.scene);
-  // After the boot's first-run defaults, before any sound manager starts: the game has no language
-  // screen, and the sound manager applies the stored choice at every start.
   if (o.language) world.store().SetInt("Language", *o.language);
   return service;
 }
