@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "options.h"
+#include "app/main_menu_controller.h"
 #include "app/save_manager.h"
 #include "demo/demo_scene.h"
 #include "scenes/game_scene.h"
@@ -190,12 +191,14 @@ std::string NextToExecutable(const char* file) {
 
 // Returns the exit code; nullopt when no window could be opened (the caller may go offscreen).
 // A replay the lobby asks to watch ends the run and comes back in *watch.
+// backToLobby: the run follows a replay watched from the lobby, so it opens the lobby again.
 std::optional<int> RunWindow(const Options& o, uint64_t engineSeed, bool offscreen,
-                             std::optional<engine::Replay>* watch = nullptr) {
+                             std::optional<engine::Replay>* watch = nullptr, bool backToLobby = false) {
   engine::World world;
   world.random().Seed(engineSeed);
   const auto service = PrepareWorld(world, o);
   if (!service) return 2;
+  if (backToLobby) MainMenuController::ReturnToLobbyWhenShown(world);
   RecordMatches(*service, o.record, world.random().seed());
   if (watch)
     service->watchRequested.Subscribe([watch, &world](const engine::Replay& replay) {
@@ -316,8 +319,8 @@ int main(int argc, char** argv) {
   }
   if (offscreen) goOffscreen();
   std::optional<engine::Replay> watch;
-  for (;;) {
-    const std::optional<int> code = RunWindow(options, engineSeed, offscreen, &watch);
+  for (bool watched = false;; watched = true) {
+    const std::optional<int> code = RunWindow(options, engineSeed, offscreen, &watch, watched);
     if (!watch) {
       if (code) return *code;
       break;

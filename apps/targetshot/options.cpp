@@ -98,6 +98,13 @@ const std::vector<Spec>& Specs() {
     };
     for (const tournament_local::ServiceFlag& flag : tournament_local::ServiceOptions::Flags()) {
       const std::string name(flag.name);
+      if (flag.wants.empty()) {  // a switch is passed on as it stands
+        list.push_back({name, "", [name](std::string_view, Options& o) {
+                          o.passOn.push_back(name);
+                          return true;
+                        }});
+        continue;
+      }
       list.push_back({name, std::string(flag.wants), passOn(name, [name](std::string_view v) {
                         return tournament_local::ServiceOptions::Accepts(name, v);
                       })});
@@ -163,10 +170,12 @@ std::string UsageText() {
          "  --tournament-fail-next N the next N tournament requests fail\n"
          "  --tournament-latency S   tournament answers wait at least S seconds (0..3600)\n"
          "  --tournament-store PATH  the tournament service's file\n"
+         "  --tournament-rotation H  the lobby's tournaments get new seeds every H hours (default 24)\n"
+         "  --tournament-rotate      the lobby's tournaments get new seeds now\n"
          "  --help, -h               this text\n"
          "Values go as \"--name value\" or \"--name=value\"; a repeated option keeps its last value.\n"
          "The tournament settings also come from TARGETSHOT_TOURNAMENT_SEED, _FAIL_RATE, _FAIL_NEXT,\n"
-         "_LATENCY and _STORE; a bad environment value is ignored with a warning.\n"
+         "_LATENCY, _STORE, _ROTATION and _ROTATE (1); a bad environment value is ignored with a warning.\n"
          "A bad option or value stops targetshot with exit status 2.\n";
 }
 

@@ -206,10 +206,35 @@ RU="Последние результаты";
 DE="Letzte Ergebnisse";
 ES="Resultados recientes";
 #
-EN="Watch the last";
-RU="Смотреть последний";
-DE="Letzten ansehen";
-ES="Ver el último";
+EN="Show all";
+RU="Показать все";
+DE="Alle zeigen";
+ES="Ver todos";
+#
+EN="Watch";
+RU="Смотреть";
+DE="Ansehen";
+ES="Ver";
+#
+EN="Seed {0}";
+RU="Сид {0}";
+DE="Seed {0}";
+ES="Semilla {0}";
+#
+EN="An earlier seed";
+RU="Прежний сид";
+DE="Früherer Seed";
+ES="Semilla anterior";
+#
+EN="New targets and winds in {0} h {1} min";
+RU="Новые мишени и ветер через {0} ч {1} мин";
+DE="Neue Ziele und Winde in {0} Std. {1} Min.";
+ES="Nuevos blancos y vientos en {0} h {1} min";
+#
+EN="New targets and winds in {0} min";
+RU="Новые мишени и ветер через {0} мин";
+DE="Neue Ziele und Winde in {0} Min.";
+ES="Nuevos blancos y vientos en {0} min";
 #
 EN="No matches played yet";
 RU="Матчей пока не было";

@@ -1,5 +1,6 @@
 #include "tournament_local/lobby_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "audio/sound_manager.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "engine/wall_clock.h"
 #include "engine/world.h"
 #include "tournament_local/local_service.h"
 
@@ -35,8 +37,8 @@ constexpr Color kLeave{0.42f, 0.14f, 0.14f, 1};
 constexpr float kSide = 60;        // cards and texts to the screen's sides
 constexpr float kPad = 36;         // texts to a card's sides
 constexpr float kCashWidth = 240;  // the badge in a card's upper-right corner
-constexpr float kCardHeight = 210;
-constexpr float kCardGap = 20;
+constexpr float kCardHeight = 190;
+constexpr float kCardGap = 18;
 constexpr float kFirstCardTop = 300;
 constexpr float kTouchTarget = 132;  // the smallest button side
 constexpr int kSmallestText = 32;
@@ -160,10 +162,11 @@ void LobbyView::Build(engine::Transform& parent) {
   engine::ui::RectTransformOf(*backdrop).Stretch();
   backdrop->AddComponent<Image>()->color = kBackdrop;
 
-  fixed(Write(Band(w, "Title", top, 1, -125, 110, kSide, kSide), 84, TextAnchor::MiddleCenter, kTitle, "TOURNAMENTS",
+  fixed(Write(Band(w, "Title", top, 1, -110, 110, kSide, kSide), 84, TextAnchor::MiddleCenter, kTitle, "TOURNAMENTS",
               true));
-  fixed(Write(Band(w, "Subtitle", top, 1, -228, 90, kSide, kSide), 36, TextAnchor::MiddleCenter, kMuted,
+  fixed(Write(Band(w, "Subtitle", top, 1, -203, 76, kSide, kSide), 36, TextAnchor::MiddleCenter, kMuted,
               "Everyone in a tournament faces the same targets and winds."));
+  rotation_ = Write(Band(w, "Rotation", top, 1, -263, 40, kSide, kSide), 32, TextAnchor::MiddleCenter, kCash);
 
   const std::vector<TournamentDef>& list = service->tournaments();
   for (size_t i = 0; i < list.size(); ++i) {
@@ -177,10 +180,10 @@ void LobbyView::Build(engine::Transform& parent) {
     });
     // Three rows: the name (with the cash badge beside it), level and seed, the best score.
     engine::Transform& face = card->transform();
-    Write(Band(w, "Name", face, 1, -56, 64, kPad, kPad + kCashWidth), 52, TextAnchor::MiddleLeft, kTitle, t.name, true);
-    details_.push_back(Write(Band(w, "Details", face, 1, -118, 44, kPad, kPad), 36, TextAnchor::MiddleLeft, kOnCard));
-    bests_.push_back(Write(Band(w, "Best", face, 1, -166, 44, kPad, kPad), 36, TextAnchor::MiddleLeft, kTitle));
-    cash_.push_back(t.cash ? Write(Panel(w, "Cash", face, {1, 1}, {-kPad, -24}, {kCashWidth, 64}), 40,
+    Write(Band(w, "Name", face, 1, -50, 64, kPad, kPad + kCashWidth), 52, TextAnchor::MiddleLeft, kTitle, t.name, true);
+    details_.push_back(Write(Band(w, "Details", face, 1, -108, 44, kPad, kPad), 36, TextAnchor::MiddleLeft, kOnCard));
+    bests_.push_back(Write(Band(w, "Best", face, 1, -152, 44, kPad, kPad), 36, TextAnchor::MiddleLeft, kTitle));
+    cash_.push_back(t.cash ? Write(Panel(w, "Cash", face, {1, 1}, {-kPad, -18}, {kCashWidth, 64}), 40,
                                    TextAnchor::MiddleRight, kCash, "CASH", true)
                            : nullptr);
     if (cash_.back()) fixed(cash_.back().get());
@@ -198,23 +201,25 @@ void LobbyView::Build(engine::Transform& parent) {
   fixed(Write(roomLabel, 46, TextAnchor::MiddleCenter, kTitle, "Progression room"));
   progression_ = room;
 
-  const float resultsTop = afterCards + kTouchTarget + 40;
-  fixed(Write(Band(w, "Results title", top, 1, -(resultsTop + 30), 60, kSide, kSide), 40, TextAnchor::MiddleLeft, kTitle,
-              "Recent results", true));
-  // The newest result's replay, when it has one: watched in a world of its own.
-  Button* watch = MakeButton(Panel(w, "Watch", top, {1, 1}, {-(kSide + 210), -(resultsTop + 20)}, {420, 120}), kButton);
-  watch->onClick.Subscribe([view = engine::Ref<LobbyView>(this)] {
-    if (!view || !view->service) return;
-    const std::vector<MatchResult> newest = view->service->RecentResults(1);
-    if (!newest.empty()) view->service->WatchReplay(newest.front());
+  // The heading and the panel's button share a row; the newest results are listed under it.
+  const float resultsTop = afterCards + kTouchTarget + 32;
+  fixed(Write(Band(w, "Results title", top, 1, -(resultsTop + kTouchTarget / 2), 60, kSide, kSide + 300 + 24), 40,
+              TextAnchor::MiddleLeft, kTitle, "Recent results", true));
+  // Every recent result with its seed, and its replay when one was kept.
+  Button* all = MakeButton(Panel(w, "All results", top, {1, 1}, {-kSide, -resultsTop}, {300, kTouchTarget}),
+                           kButton);
+  all->onClick.Subscribe([view = engine::Ref<LobbyView>(this)] {
+    if (!view) return;
+    view->panelOpen_ = true;
+    view->Refresh();
   });
-  GameObject* watchLabel = engine::ui::CreateUIObject(w, "Label", &watch->transform());
-  engine::ui::RectTransformOf(*watchLabel).Stretch(kPad / 2, 4, kPad / 2, 4);
-  fixed(Write(watchLabel, 34, TextAnchor::MiddleCenter, kTitle, "Watch the last"));
-  watch_ = watch;
+  GameObject* allLabel = engine::ui::CreateUIObject(w, "Label", &all->transform());
+  engine::ui::RectTransformOf(*allLabel).Stretch(kPad / 2, 4, kPad / 2, 4);
+  fixed(Write(allLabel, 36, TextAnchor::MiddleCenter, kTitle, "Show all"));
+  resultsButton_ = all;
   // Five lines of 36-unit text.
-  results_ = Write(Band(w, "Results", top, 1, -(resultsTop + 80 + 110), 220, kSide, kSide), 36, TextAnchor::UpperLeft,
-                   kMuted);
+  results_ = Write(Band(w, "Results", top, 1, -(resultsTop + kTouchTarget + 16 + 110), 220, kSide, kSide), 36,
+                   TextAnchor::UpperLeft, kMuted);
 
   Button* leave = MakeButton(Panel(w, "Leave", top, {0.5f, 0}, {0, 64}, {420, kTouchTarget}), kLeave);
   leave->onClick.Subscribe([view = engine::Ref<LobbyView>(this)] {
@@ -225,12 +230,72 @@ void LobbyView::Build(engine::Transform& parent) {
   fixed(Write(leaveLabel, 44, TextAnchor::MiddleCenter, kTitle, "Leave"));
   leave_ = leave;
 
+  BuildPanel(top);
+
   engine::AudioSource* source = gameObject().AddComponent<engine::AudioSource>();
   source->playOnAwake = false;
   source->loop = true;
   source_ = source;
 
   Refresh();
+}
+
+void LobbyView::BuildPanel(engine::Transform& top) {
+  engine::World& w = world();
+  auto fixed = [this](Text* text) { fixed_.push_back({text, text->text}); };
+  GameObject* panel = engine::ui::CreateUIObject(w, "Results panel", &top);
+  engine::ui::RectTransformOf(*panel).Stretch();
+  panel->AddComponent<Image>()->color = {kBackdrop.r, kBackdrop.g, kBackdrop.b, 1};  // nothing of the lobby shows through
+  panel_ = panel;
+  engine::Transform& p = panel->transform();
+
+  Button* back = MakeButton(Panel(w, "Back", p, {0, 1}, {kSide, -60}, {220, kTouchTarget}), kButton);
+  back->onClick.Subscribe([view = engine::Ref<LobbyView>(this)] {
+    if (!view) return;
+    view->panelOpen_ = false;
+    view->Refresh();
+  });
+  GameObject* backLabel = engine::ui::CreateUIObject(w, "Label", &back->transform());
+  engine::ui::RectTransformOf(*backLabel).Stretch(kPad / 2, 4, kPad / 2, 4);
+  fixed(Write(backLabel, 40, TextAnchor::MiddleCenter, kTitle, "Back"));
+  back_ = back;
+  fixed(Write(Band(w, "Title", p, 1, -126, 110, kSide + 250, kSide + 250), 64, TextAnchor::MiddleCenter, kTitle,
+              "Recent results", true));
+
+  constexpr float kRowHeight = 170;
+  constexpr float kRowGap = 16;
+  constexpr float kFirstRowTop = 260;
+  constexpr float kWatchWidth = 240;
+  for (size_t i = 0; i < kPanelRows; ++i) {
+    const float rowTop = kFirstRowTop + static_cast<float>(i) * (kRowHeight + kRowGap);
+    ResultRow r;
+    GameObject* row = Band(w, "Result " + std::to_string(i + 1), p, 1, -(rowTop + kRowHeight / 2), kRowHeight, kSide, kSide);
+    row->AddComponent<Image>()->color = kButton;
+    engine::Transform& face = row->transform();
+    constexpr float kScoreWidth = 160;
+    const float textRight = kPad + kWatchWidth + 24;
+    r.name = Write(Band(w, "Name", face, 1, -38, 56, kPad, textRight + kScoreWidth + 16), 38, TextAnchor::MiddleLeft, kTitle,
+                   {}, true);
+    r.score = Write(Band(w, "Score", face, 1, -38, 56, kPad, textRight), 44, TextAnchor::MiddleRight, kTitle, {}, true);
+    // Two lines, and a third under them for a result from an earlier seed (Refresh centres them).
+    r.details = Write(Band(w, "Details", face, 1, -90, 44, kPad, textRight), 34, TextAnchor::MiddleLeft, kOnCard);
+    r.earlier = Write(Band(w, "Earlier", face, 1, -136, 40, kPad, textRight), 32, TextAnchor::MiddleLeft, kCash,
+                      "An earlier seed");
+    fixed(r.earlier.get());
+    Button* watch = MakeButton(Panel(w, "Watch", face, {1, 0.5f}, {-(kPad / 2), 0}, {kWatchWidth, kTouchTarget}),
+                               LevelColor(10));
+    watch->onClick.Subscribe([view = engine::Ref<LobbyView>(this), i] {
+      // A replay takes a world of its own: the application plays it and comes back to the lobby.
+      if (view && view->service && i < view->shown_.size()) view->service->WatchReplay(view->shown_[i]);
+    });
+    GameObject* watchLabel = engine::ui::CreateUIObject(w, "Label", &watch->transform());
+    engine::ui::RectTransformOf(*watchLabel).Stretch(kPad / 2, 4, kPad / 2, 4);
+    fixed(Write(watchLabel, 38, TextAnchor::MiddleCenter, kTitle, "Watch"));
+    r.watch = watch;
+    r.row = row;
+    rows_.push_back(r);
+  }
+  panel->SetActive(false);
 }
 
 void LobbyView::Refresh() {
@@ -244,7 +309,7 @@ void LobbyView::Refresh() {
       details_[i]->text =
           tr("Level {0} \xc2\xb7 Seed {1}", {std::to_string(list[i].level), ShortSeed(list[i].seed)});
     if (!bests_[i]) continue;
-    const std::optional<int32_t> best = service->BestScore(list[i].name);
+    const std::optional<int32_t> best = service->BestScore(list[i].name, list[i].seed);
     bests_[i]->text = best ? tr("Best {0}", {std::to_string(*best)}) : tr("No score yet");
   }
   if (results_) {
@@ -253,11 +318,48 @@ void LobbyView::Refresh() {
       lines += tr("{0} (level {1})  {2}", {r.tournament, std::to_string(r.level), std::to_string(r.score)}) + "\n";
     results_->text = lines.empty() ? tr("No matches played yet") : lines.substr(0, lines.size() - 1);
   }
-  if (watch_) {
-    const std::vector<MatchResult> newest = service->RecentResults(1);
-    const bool watchable = !newest.empty() && service->ReplayOf(newest.front()).has_value();
-    if (watch_->gameObject().activeSelf() != watchable) watch_->gameObject().SetActive(watchable);
+  if (rotation_) {
+    const std::optional<int64_t> next = service->nextRotation();
+    const int64_t now = world().service<engine::WallClock>().UnixSeconds();
+    // Whole minutes, rounded up, so it never reads "0 min" before the change.
+    const int64_t minutes = next ? std::max<int64_t>(1, (*next - now + 59) / 60) : 0;
+    rotation_->text = !next ? std::string()
+                      : minutes >= 60
+                          ? tr("New targets and winds in {0} h {1} min",
+                               {std::to_string(minutes / 60), std::to_string(minutes % 60)})
+                          : tr("New targets and winds in {0} min", {std::to_string(minutes)});
   }
+  if (!service->screenTaken()) panelOpen_ = false;
+  shown_ = service->RecentResults(kPanelRows);
+  if (resultsButton_) {
+    const bool any = !shown_.empty();
+    if (resultsButton_->gameObject().activeSelf() != any) resultsButton_->gameObject().SetActive(any);
+  }
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const ResultRow& r = rows_[i];
+    if (!r.row) continue;
+    const bool used = i < shown_.size();
+    if (r.row->activeSelf() != used) r.row->SetActive(used);
+    if (!used) continue;
+    const MatchResult& result = shown_[i];
+    r.name->text = result.tournament;
+    r.score->text = std::to_string(result.score);
+    // A result of a tournament whose seed has rotated since stays under the seed it was played on.
+    bool earlier = false;
+    for (const TournamentDef& t : list)
+      if (t.name == result.tournament && t.seed != result.seed) earlier = true;
+    r.details->text = tr("Seed {0}", {ShortSeed(result.seed)});
+    if (r.earlier->gameObject().activeSelf() != earlier) r.earlier->gameObject().SetActive(earlier);
+    // Three lines start higher than two, so either block sits in the middle of the row.
+    const float shift = earlier ? 0 : 20;
+    for (engine::ui::Text* line : {r.name.get(), r.score.get(), r.details.get()}) {
+      engine::ui::RectTransform& rt = engine::ui::RectTransformOf(line->gameObject());
+      rt.anchoredPosition.y = (line == r.details.get() ? -90.0f : -38.0f) - shift;
+    }
+    const bool watchable = service->HasReplay(result);
+    if (r.watch && r.watch->gameObject().activeSelf() != watchable) r.watch->gameObject().SetActive(watchable);
+  }
+  if (panel_ && panel_->activeSelf() != panelOpen_) panel_->SetActive(panelOpen_);
   // What plays is for the log, not for the player's screen.
   const int percent = static_cast<int>(std::lround(service->lobbyMusicVolume() * 100));
   const std::string music =

@@ -1,9 +1,13 @@
 #include "tournament_local/local_service.h"
 
+#include <charconv>
+#include <cmath>
+#include <ctime>
 #include <random>
 #include <utility>
 
 #include "engine/log.h"
+#include "engine/wall_clock.h"
 #include "engine/world.h"
 #include "tournament_local/lobby_view.h"
 
@@ -11,6 +15,36 @@ namespace tournament_local {
 namespace {
 
 constexpr const char* kInjectedFailure = "service unavailable (injected failure)";
+constexpr const char* kOwnRecords = "that namespace holds the service's own records";
+constexpr const char* kPeriodKey = "Seeds period start";
+
+std::string SeedKey(const std::string& tournament) { return "Seed " + tournament; }
+
+std::optional<int64_t> ParseWhole(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return std::nullopt;
+  int64_t value = 0;
+  const auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (ec != std::errc() || ptr != text->data() + text->size()) return std::nullopt;
+  return value;
+}
+
+std::optional<uint64_t> ParseSeedText(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return std::nullopt;
+  uint64_t value = 0;
+  const auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (ec != std::errc() || ptr != text->data() + text->size()) return std::nullopt;
+  return value;
+}
+
+// "2026-12-24 00:00 UTC"
+std::string UtcTime(int64_t unixSeconds) {
+  const std::time_t t = static_cast<std::time_t>(unixSeconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &tm);
+  return text;
+}
 
 uint64_t FreshSeed() {
   std::random_device device;
@@ -43,7 +77,9 @@ std::vector<TournamentDef> DefaultTournaments() {
 }
 
 void LocalServicePump::Update() {
-  if (service) service->DeliverDue();
+  if (!service) return;
+  service->DeliverDue();
+  if (service) service->KeepSchedule();  // a delivery may have ended the service
 }
 
 LocalTournamentService::LocalTournamentService(engine::World& world, ServiceOptions options,
@@ -56,12 +92,10 @@ LocalTournamentService::LocalTournamentService(engine::World& world, ServiceOpti
       failureRandom_(options_.failureSeed) {
   const bool defaults = tournaments_.empty();
   if (defaults) tournaments_ = DefaultTournaments();
-  for (TournamentDef& t : tournaments_) {
-    if (options_.seed)
-      t.seed = *options_.seed;
-    else if (defaults)
-      t.seed = FreshSeed();
-  }
+  if (options_.seed)
+    for (TournamentDef& t : tournaments_) t.seed = *options_.seed;
+  rotates_ = defaults && !options_.seed;
+  if (rotates_) LoadOrDrawSeeds();
 
   engine::GameObject* object = world_.CreateObject("TournamentService");
   object->DontDestroyOnLoad();
@@ -103,6 +137,74 @@ std::unique_ptr<LocalTournamentService> StartLocalService(engine::World& world, 
                       " s");
   tournament::TournamentClient::SetCurrent(service.get());
   return service;
+}
+
+// ---------------------------------------------------------------- seeds and their rotation
+
+int64_t LocalTournamentService::Now() const { return world_.service<engine::WallClock>().UnixSeconds(); }
+
+int64_t LocalTournamentService::PeriodSeconds() const {
+  return std::max<int64_t>(60, std::llround(options_.rotationHours * 3600));
+}
+
+int64_t LocalTournamentService::PeriodStart(int64_t unixSeconds) const {
+  const int64_t period = PeriodSeconds();
+  int64_t start = unixSeconds - unixSeconds % period;
+  if (unixSeconds % period < 0) start -= period;  // a clock before 1970 still floors
+  return start;
+}
+
+std::optional<int64_t> LocalTournamentService::nextRotation() const {
+  if (!rotates_) return std::nullopt;
+  return periodStart_ + PeriodSeconds();
+}
+
+void LocalTournamentService::LoadOrDrawSeeds() {
+  const int64_t start = PeriodStart(Now());
+  if (options_.rotate) return DrawSeeds(start, "asked for at start");
+  const std::optional<int64_t> kept = ParseWhole(store_->Get(kOwnNamespace, kPeriodKey));
+  if (!kept) return DrawSeeds(start, "none kept yet");
+  if (*kept != start) return DrawSeeds(start, "the period has turned");
+  std::vector<uint64_t> seeds;
+  for (const TournamentDef& t : tournaments_) {
+    const std::optional<uint64_t> seed = ParseSeedText(store_->Get(kOwnNamespace, SeedKey(t.name)));
+    if (!seed) return DrawSeeds(start, "a kept seed is missing or unreadable");
+    seeds.push_back(*seed);
+  }
+  for (size_t i = 0; i < seeds.size(); ++i) tournaments_[i].seed = seeds[i];
+  periodStart_ = start;
+  engine::Log::Info("Tournament service: seeds kept since " + UtcTime(start) + "; new ones at " +
+                    UtcTime(start + PeriodSeconds()));
+}
+
+void LocalTournamentService::DrawSeeds(int64_t periodStart, const char* why) {
+  std::vector<std::pair<std::string, std::string>> entries{{kPeriodKey, std::to_string(periodStart)}};
+  for (TournamentDef& t : tournaments_) {
+    t.seed = FreshSeed();
+    entries.emplace_back(SeedKey(t.name), std::to_string(t.seed));
+  }
+  periodStart_ = periodStart;
+  // Earlier results keep the seed they were played with, so nothing else changes.
+  if (store_->PutAll(kOwnNamespace, entries))
+    engine::Log::Info(std::string("Tournament service: new seeds (") + why + ") until " +
+                      UtcTime(periodStart + PeriodSeconds()));
+  else
+    engine::Log::Error(std::string("Tournament service: new seeds (") + why +
+                       ") could not be kept in the store; they hold for this run only");
+}
+
+void LocalTournamentService::KeepSchedule() {
+  if (!rotates_) return;
+  const int64_t now = Now();
+  if (!match_ && now >= periodStart_ + PeriodSeconds()) {
+    DrawSeeds(PeriodStart(now), "the period has turned");
+    changed();
+    return;
+  }
+  if (screenTaken_ && now / 60 != shownMinute_) {
+    shownMinute_ = now / 60;
+    changed();
+  }
 }
 
 // ---------------------------------------------------------------- screens
@@ -211,6 +313,13 @@ std::optional<engine::Replay> LocalTournamentService::ReplayOf(const MatchResult
   return std::move(read.replay);
 }
 
+bool LocalTournamentService::HasReplay(const MatchResult& result) const {
+  if (result.id <= 0) return false;
+  if (store_->path().empty()) return keptReplays_.count(result.id) > 0;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(ReplayFile(result.id), ec);
+}
+
 bool LocalTournamentService::WatchReplay(const MatchResult& result) {
   std::optional<engine::Replay> replay = ReplayOf(result);
   if (!replay) return false;
@@ -224,6 +333,7 @@ void LocalTournamentService::ReadProgression(const std::string& nameSpace, const
                                              tournament::ReadCallback onSuccess,
                                              tournament::FailureCallback onFailure) {
   if (NextRequestFails()) return PostFailure(std::move(onFailure), kInjectedFailure);
+  if (nameSpace == kOwnNamespace) return PostFailure(std::move(onFailure), kOwnRecords);
   tournament::ProgressionData data;
   for (const std::string& key : keys)
     if (std::optional<std::string> value = store_->Get(nameSpace, key))
@@ -238,6 +348,7 @@ void LocalTournamentService::WriteProgression(const std::string& nameSpace,
                                               tournament::SuccessCallback onSuccess,
                                               tournament::FailureCallback onFailure) {
   if (NextRequestFails()) return PostFailure(std::move(onFailure), kInjectedFailure);
+  if (nameSpace == kOwnNamespace) return PostFailure(std::move(onFailure), kOwnRecords);
   std::vector<std::pair<std::string, std::string>> entries;
   for (const auto& [key, value] : updates) entries.emplace_back(key, std::to_string(value));
   if (!store_->PutAll(nameSpace, entries))
@@ -294,6 +405,10 @@ std::vector<MatchResult> LocalTournamentService::RecentResults(size_t limit) con
 
 std::optional<int32_t> LocalTournamentService::BestScore(const std::string& tournament) const {
   return store_->BestScore(tournament);
+}
+
+std::optional<int32_t> LocalTournamentService::BestScore(const std::string& tournament, uint64_t seed) const {
+  return store_->BestScore(tournament, seed);
 }
 
 // ---------------------------------------------------------------- delivery

@@ -18,12 +18,17 @@ std::string_view Env(const char* name) {
   return value ? std::string_view(value) : std::string_view();
 }
 
-// The last "--name value" or "--name=value" on the command line; empty when absent.
-std::string_view Flag(int argc, const char* const* argv, std::string_view name) {
+// The last "--name value" or "--name=value" on the command line; empty when absent. A switch
+// (takes no value) reads "on" when present.
+std::string_view Flag(int argc, const char* const* argv, std::string_view name, bool isSwitch) {
   std::string_view found;
   for (int i = 1; argv && i < argc; ++i) {
     if (!argv[i]) continue;
     const std::string_view arg = argv[i];
+    if (isSwitch) {
+      if (arg == name) found = "on";
+      continue;
+    }
     if (arg == name) {
       if (i + 1 < argc && argv[i + 1])
         found = argv[++i];
@@ -70,8 +75,10 @@ constexpr ServiceFlag kFlags[] = {
     {"--tournament-fail-next", "TARGETSHOT_TOURNAMENT_FAIL_NEXT", "a whole number of requests from 0 to 2147483647"},
     {"--tournament-latency", "TARGETSHOT_TOURNAMENT_LATENCY", "a number of seconds from 0 to 3600"},
     {"--tournament-store", "TARGETSHOT_TOURNAMENT_STORE", "a file path"},
+    {"--tournament-rotation", "TARGETSHOT_TOURNAMENT_ROTATION", "a number of hours from 1 to 8760"},
+    {"--tournament-rotate", "TARGETSHOT_TOURNAMENT_ROTATE", ""},
 };
-enum FlagIndex { kSeed, kFailRate, kFailNext, kLatency, kStore };
+enum FlagIndex { kSeed, kFailRate, kFailNext, kLatency, kStore, kRotation, kRotate };
 
 // Sets the flag's field from value; false (options untouched) when the value does not parse.
 bool Apply(size_t flag, std::string_view value, ServiceOptions& options) {
@@ -92,6 +99,13 @@ bool Apply(size_t flag, std::string_view value, ServiceOptions& options) {
       if (value.empty()) return false;
       options.storePath = engine::StoreLocation(std::filesystem::path(value), engine::StoreOrigin::Named);
       return true;
+    case kRotation:
+      if (const auto hours = ParseNumber(value, 1, 8760)) return options.rotationHours = *hours, true;
+      return false;
+    case kRotate:
+      // On the command line a switch arrives as "on"; the variable says "1".
+      if (value == "on" || value == "1") return options.rotate = true, true;
+      return false;
     default:
       return false;
   }
@@ -115,7 +129,7 @@ ServiceOptions ServiceOptions::FromCommandLine(int argc, const char* const* argv
   for (size_t i = 0; i < std::size(kFlags); ++i) {
     const ServiceFlag& flag = kFlags[i];
     std::string_view source = flag.name;
-    std::string_view text = Flag(argc, argv, flag.name);
+    std::string_view text = Flag(argc, argv, flag.name, flag.wants.empty());
     if (text.empty()) {
       source = flag.env;
       text = Env(std::string(flag.env).c_str());

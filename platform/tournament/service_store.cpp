@@ -142,6 +142,7 @@ bool ServiceStore::Prepare(std::string* error) {
        "AND id NOT IN (SELECT id FROM (SELECT id, MAX(score) FROM results GROUP BY tournament))"},
       {&recent_, "SELECT tournament, seed, level, score, id FROM results ORDER BY id DESC LIMIT ?1"},
       {&best_, "SELECT MAX(score) FROM results WHERE tournament = ?1"},
+      {&bestForSeed_, "SELECT MAX(score) FROM results WHERE tournament = ?1 AND seed = ?2"},
       {&begin_, "BEGIN IMMEDIATE"},
       {&commit_, "COMMIT"},
       {&rollback_, "ROLLBACK"},
@@ -156,7 +157,7 @@ bool ServiceStore::Prepare(std::string* error) {
 }
 
 ServiceStore::~ServiceStore() {
-  for (sqlite3_stmt* statement : {get_, put_, addResult_, trimResults_, recent_, best_, begin_, commit_, rollback_}) sqlite3_finalize(statement);
+  for (sqlite3_stmt* statement : {get_, put_, addResult_, trimResults_, recent_, best_, bestForSeed_, begin_, commit_, rollback_}) sqlite3_finalize(statement);
   sqlite3_close(db_);
 }
 
@@ -250,6 +251,15 @@ std::optional<int32_t> ServiceStore::BestScore(std::string_view tournament) cons
   if (!db_) return std::nullopt;
   Use use(best_);
   BindText(*use, 1, tournament);
+  if (sqlite3_step(*use) != SQLITE_ROW || sqlite3_column_type(*use, 0) == SQLITE_NULL) return std::nullopt;
+  return sqlite3_column_int(*use, 0);
+}
+
+std::optional<int32_t> ServiceStore::BestScore(std::string_view tournament, uint64_t seed) const {
+  if (!db_) return std::nullopt;
+  Use use(bestForSeed_);
+  BindText(*use, 1, tournament);
+  sqlite3_bind_int64(*use, 2, static_cast<sqlite3_int64>(seed));
   if (sqlite3_step(*use) != SQLITE_ROW || sqlite3_column_type(*use, 0) == SQLITE_NULL) return std::nullopt;
   return sqlite3_column_int(*use, 0);
 }

@@ -4,12 +4,40 @@
 #include "audio/sound_manager.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/world.h"
 #include "tournament/tournament_client.h"
 #include "tournament/zobrix_controller.h"
 #include "tutorial/tutorial_controller.h"
 
 namespace {
 constexpr float kLobbyMusicVolume = 0.3f;
+
+// Waits for a main menu that has started (its Start ran on an earlier frame), then presses Play.
+class LobbyReturn : public engine::Component {
+ protected:
+  void Update() override {
+    MainMenuController* menu = world().FindObjectOfType<MainMenuController>();
+    if (!menu) {
+      seen_ = false;
+      return;
+    }
+    if (!seen_) {
+      seen_ = true;  // its Start runs this frame; Play on the next
+      return;
+    }
+    if (SaveManager::Load("TutorialCompleted") == 1) menu->StartGame();
+    world().Destroy(&gameObject());
+  }
+
+ private:
+  bool seen_ = false;
+};
+}  // namespace
+
+void MainMenuController::ReturnToLobbyWhenShown(engine::World& world) {
+  engine::GameObject* go = world.CreateObject("LobbyReturn");
+  go->DontDestroyOnLoad();
+  go->AddComponent<LobbyReturn>();
 }
 
 void MainMenuController::Start() {

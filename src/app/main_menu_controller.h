@@ -8,6 +8,10 @@
 #include "engine/ref.h"
 #include "engine/ui/canvas.h"
 
+namespace engine {
+class World;
+}
+
 class MainMenuController : public engine::Component {
  public:
   // configured (scene data)
@@ -22,6 +26,11 @@ class MainMenuController : public engine::Component {
   void StartTutorial();
   /// Saves "Difficulty" (nothing reads it).
   void SetGameDifficulty(int difficulty);
+  /// Once, on the first frame a main menu is up after this call (any scene load before it included),
+  /// presses Play for the player when the tutorial is completed: a run that restarts after a replay
+  /// watched from the lobby comes back at the lobby. Leaves an object behind that survives loads
+  /// until then.
+  static void ReturnToLobbyWhenShown(engine::World& world);
 
  protected:
   /// Music volume 50; MenuMusic as music unless the music channel already has it.

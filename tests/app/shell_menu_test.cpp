@@ -69,6 +69,18 @@ TEST_F(MenuTest, TheMenuPlaysItsMusicAtHalfVolume) {
   EXPECT_EQ(audio.CountPlays(menu().MenuMusic->name()), starts);
 }
 
+TEST_F(MenuTest, ARunBackFromAReplayPressesPlayOnceTheMenuIsUp) {
+  SaveManager::Save("TutorialCompleted", 1);
+  MainMenuController::ReturnToLobbyWhenShown(world);
+  world.Step(kFrame);  // no menu yet: nothing happens, and the wait survives the load
+  EXPECT_EQ(client.CallCount("Launch"), 0u);
+  EnterMenu();
+  EXPECT_EQ(client.CallCount("Launch"), 1u);
+  for (int i = 0; i < 10; ++i) world.Step(kFrame);
+  EXPECT_EQ(client.CallCount("Launch"), 1u) << "only once";
+  EXPECT_FALSE(world.Find("LobbyReturn"));
+}
+
 TEST_F(MenuTest, AFreshInstallPressingPlayGetsTheTutorialNotTheLobby) {
   EnterMenu();
   menu().StartGame();

@@ -139,10 +139,11 @@ TEST(CommandLineTest, HelpStopsParsingAndAScreenshotDefaultsToSixtyFrames) {
 // so a word taken as another option's value is never read as a flag of theirs.
 TEST(CommandLineTest, StoreAndTournamentSettingsReachTheirReaders) {
   const Options o = Good({"--scene", "Demo", "--store", "my saves.sqlite", "--tournament-seed=0x2a",
-                          "--tournament-latency", "0.5", "--tournament-fail-next", "3", "--tournament-store=t.db"});
+                          "--tournament-latency", "0.5", "--tournament-fail-next", "3", "--tournament-store=t.db",
+                          "--tournament-rotate"});
   const std::vector<std::string> expected = {"--store=my saves.sqlite", "--tournament-seed=0x2a",
                                              "--tournament-latency=0.5", "--tournament-fail-next=3",
-                                             "--tournament-store=t.db"};
+                                             "--tournament-store=t.db", "--tournament-rotate"};
   EXPECT_EQ(o.passOn, expected);
 
   std::vector<const char*> argv{"targetshot"};
@@ -152,6 +153,7 @@ TEST(CommandLineTest, StoreAndTournamentSettingsReachTheirReaders) {
   EXPECT_DOUBLE_EQ(service.latencySeconds, 0.5);
   EXPECT_EQ(service.failNext, 3);
   EXPECT_EQ(service.storePath, "t.db");
+  EXPECT_TRUE(service.rotate);
   EXPECT_EQ(engine::DefaultStorePath(static_cast<int>(argv.size()), argv.data()), "my saves.sqlite");
 }
 

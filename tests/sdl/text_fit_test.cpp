@@ -352,9 +352,10 @@ TEST_P(ScreenTour, EveryScreenFitsItsTextsInEveryLanguage) {
     Run(45);
   }
 
-  // A few results with the longest names, so the lobby's list is full.
+  // A few results with the longest names, so the lobby's list is full; one from an earlier seed.
   for (const tournament_local::TournamentDef& t : service_->tournaments())
     service_->store().AddResult({t.name, t.seed, t.level, 12345});
+  service_->store().AddResult({"Summit Masters", 98765432101234ull, 12, 12345});
   ASSERT_TRUE(Tap("Play"));
   Run(30);
   ASSERT_TRUE(service_->screenTaken());
@@ -428,6 +429,13 @@ TEST_P(ScreenTour, EveryScreenFitsItsTextsInEveryLanguage) {
   ASSERT_TRUE(Tap("Submit"));
   ASSERT_TRUE(runner_->RunUntil([&] { return service_->screenTaken(); }, 600)) << "Submit leads back to the lobby";
   Run(30);
+  // The results panel, its newest row with the replay just recorded.
+  TapOn(service_->lobby()->resultsButton()->gameObject());
+  Run(2);
+  ASSERT_TRUE(service_->lobby()->resultsPanel()->activeInHierarchy());
+  Look("lobby_results");
+  TapOn(service_->lobby()->panelBackButton()->gameObject());
+  Run(2);
 
   TapOn(service_->lobby()->progressionButton()->gameObject());
   Run(120);
@@ -435,7 +443,7 @@ TEST_P(ScreenTour, EveryScreenFitsItsTextsInEveryLanguage) {
   ASSERT_TRUE(Tap("AllBadges"));
   Run(45);
   Look("room_panel");
-  EXPECT_EQ(stops_, 25);
+  EXPECT_EQ(stops_, 26);
 }
 
 std::vector<Case> Cases() {

@@ -19,8 +19,10 @@
 #include "app/save_manager.h"
 #include "engine/log.h"
 #include "engine/store.h"
+#include "engine/wall_clock.h"
 #include "engine/world.h"
 #include "headless/runner.h"
+#include "tournament_local/lobby_view.h"
 #include "tournament/custom_data.h"
 #include "tournament/zobrix_controller.h"
 
@@ -371,6 +373,106 @@ TEST_F(LocalServiceTest, TheDefaultLineUpHasEachLevelAndOneCashTournament) {
   EXPECT_EQ(cash, 1);
 }
 
+// ---------------------------------------------------------------- seeds kept and rotated
+
+// The lobby's line-up keeps its seeds in the store file for a rotation period (a UTC day by default).
+struct SeedsTest : LocalServiceTest {
+  TempFile file{"seeds.sqlite"};
+  int64_t now = 1'798'000'000;  // 2026-12-23 09:46:40 UTC
+  ServiceOptions options;
+  void SetUp() override {
+    LocalServiceTest::SetUp();
+    options.storePath = file.path;
+    world.service<engine::WallClock>().source = [this] { return now; };
+  }
+  std::vector<uint64_t> Open(ServiceOptions o) {
+    service.reset();
+    service = std::make_unique<LocalTournamentService>(world, o);
+    std::vector<uint64_t> seeds;
+    for (const TournamentDef& t : service->tournaments()) seeds.push_back(t.seed);
+    return seeds;
+  }
+  std::vector<uint64_t> Open() { return Open(options); }
+};
+
+TEST_F(SeedsTest, SeedsHoldAcrossRunsUntilTheirDayEndsAndOldResultsKeepTheirSeed) {
+  const std::vector<uint64_t> first = Open();
+  EXPECT_EQ(service->nextRotation(), std::optional<int64_t>(1'798'070'400));  // the next midnight UTC
+  service->Launch(std::make_shared<RecordingReceiver>(world));
+  EXPECT_EQ(service->lobby()->rotationText()->text, "New targets and winds in 19 h 34 min");  // 70,400 s, rounded up
+  now = 1'798'070'400 - 59;
+  runner.Run(1);  // the lobby counts down once a minute while it shows
+  EXPECT_EQ(service->lobby()->rotationText()->text, "New targets and winds in 1 min");
+  now = 1'798'000'000;
+  service->EnterTournament(1);
+  service->ReportFinalScore(5300);
+  const std::string name = service->tournaments()[1].name;
+
+  now += 3600;
+  EXPECT_EQ(Open(), first) << "a later run on the same day";
+  now = 1'798'070'400;
+  const std::vector<uint64_t> second = Open();
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_NE(second[i], first[i]) << "tournament " << i;
+  EXPECT_EQ(Open(), second) << "the new seeds are kept too";
+  // The old result stays listed under the seed it was played with; the new seed has no best yet.
+  EXPECT_EQ(service->RecentResults(), (std::vector<MatchResult>{{name, first[1], 11, 5300}}));
+  EXPECT_EQ(service->BestScore(name, first[1]), 5300);
+  EXPECT_EQ(service->BestScore(name, second[1]), std::nullopt);
+}
+
+TEST_F(SeedsTest, RotationCanBeForcedOrSetAndAFixedSeedNeitherRotatesNorReplacesTheKeptOnes) {
+  const std::vector<uint64_t> kept = Open();
+  ServiceOptions fixed = options;
+  fixed.seed = 5;
+  EXPECT_EQ(Open(fixed), std::vector<uint64_t>(kept.size(), 5));
+  EXPECT_EQ(service->nextRotation(), std::nullopt);
+  EXPECT_EQ(service->lobby()->rotationText()->text, "");
+  EXPECT_EQ(Open(), kept);
+
+  ServiceOptions rotate = options;
+  rotate.rotate = true;
+  const std::vector<uint64_t> forced = Open(rotate);
+  EXPECT_NE(forced, kept);
+  EXPECT_EQ(Open(), forced);
+
+  ServiceOptions hourly = options;
+  hourly.rotationHours = 1;
+  EXPECT_NE(Open(hourly), forced) << "another period length is another schedule";
+  EXPECT_EQ(service->nextRotation(), std::optional<int64_t>(1'798'002'000));
+}
+
+TEST_F(SeedsTest, ARunningServiceRotatesWhenThePeriodTurnsButNeverDuringAMatch) {
+  const std::vector<uint64_t> before = Open();
+  auto receiver = std::make_shared<RecordingReceiver>(world);
+  service->Launch(receiver);
+  service->EnterTournament(0);
+  const uint64_t playing = service->tournaments()[0].seed;
+  now = *service->nextRotation() + 5;
+  runner.Run(3);
+  EXPECT_EQ(service->tournaments()[0].seed, playing) << "the match keeps its tournament's seed";
+  service->ReportFinalScore(800);
+  runner.Run(1);
+  EXPECT_NE(service->tournaments()[0].seed, before[0]);
+  EXPECT_EQ(service->RecentResults().front().seed, before[0]);
+  EXPECT_EQ(service->nextRotation(), std::optional<int64_t>(1'798'156'800));
+}
+
+TEST_F(SeedsTest, TheGameCannotReadOrWriteTheServicesOwnRecords) {
+  Open();
+  std::vector<std::string> failures;
+  bool read = false;
+  service->ReadProgression(LocalTournamentService::kOwnNamespace, {"Seeds period start"},
+                           [&](const ProgressionData&) { read = true; },
+                           [&](const std::string& why) { failures.push_back(why); });
+  service->WriteProgression(LocalTournamentService::kOwnNamespace, {{"Seed Morning Range", 1}}, nullptr,
+                            [&](const std::string& why) { failures.push_back(why); });
+  runner.Run(1);
+  EXPECT_FALSE(read);
+  EXPECT_EQ(failures.size(), 2u);
+  EXPECT_EQ(service->store().Get(LocalTournamentService::kOwnNamespace, "Seed Morning Range"),
+            std::to_string(service->tournaments()[0].seed));
+}
+
 // ---------------------------------------------------------------- lobby actions and results
 
 TEST_F(LocalServiceTest, EnteringATournamentAnnouncesItsMatchOnTheNextFrame) {
@@ -519,13 +621,20 @@ TEST(ServiceOptions, FlagsInBothFormsAndBadValuesIgnored) {
   EXPECT_EQ(Parse({"--tournament-seed=0x2A"}).seed, 42u);
   EXPECT_EQ(Parse({"--tournament-seed=1", "--tournament-seed=2"}).seed, 2u);  // the last one wins
 
-  const ServiceOptions bad = Parse(
-      {"--tournament-seed=abc", "--tournament-fail-rate=2", "--tournament-fail-next=-1", "--tournament-latency=soon"});
+  EXPECT_FALSE(o.rotate);
+  EXPECT_DOUBLE_EQ(o.rotationHours, 24);
+  const ServiceOptions rotation = Parse({"--tournament-rotate", "--tournament-rotation", "6"});
+  EXPECT_TRUE(rotation.rotate);
+  EXPECT_DOUBLE_EQ(rotation.rotationHours, 6);
+
+  const ServiceOptions bad = Parse({"--tournament-seed=abc", "--tournament-fail-rate=2", "--tournament-fail-next=-1",
+                                    "--tournament-latency=soon", "--tournament-rotation=0"});
   EXPECT_FALSE(bad.seed.has_value());
   EXPECT_EQ(bad.failRate, 0);
   EXPECT_EQ(bad.failNext, 0);
   EXPECT_EQ(bad.latencySeconds, 0);
-  EXPECT_EQ(engine::Log::Count(LogLevel::Warning, "Tournament service: ignoring"), 4u);
+  EXPECT_DOUBLE_EQ(bad.rotationHours, 24);
+  EXPECT_EQ(engine::Log::Count(LogLevel::Warning, "Tournament service: ignoring"), 5u);
 }
 
 TEST(ServiceOptions, EnvironmentFillsInAndFlagsWin) {

@@ -1,5 +1,5 @@
 // The local service keeps each recorded match's replay with its result, across runs when its store
-// is a file, and the lobby's watch button hands the newest one to the application.
+// is a file, and the lobby's results panel hands any of them to the application.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -74,24 +74,41 @@ TEST_F(ReplayKeepingTest, AResultKeepsItsMatchsReplayAcrossRuns) {
   std::filesystem::remove(file, ec);
 }
 
-TEST_F(ReplayKeepingTest, TheWatchButtonHandsTheNewestReplayOverWhenThereIsOne) {
+TEST_F(ReplayKeepingTest, TheResultsPanelWatchesAnyResultWhoseReplayWasKept) {
   LocalTournamentService service(world, ServiceOptions{}, kTournaments);
   service.Launch(std::make_shared<NoReceiver>());
-  engine::ui::Button* watch = service.lobby()->watchButton();
-  ASSERT_TRUE(watch);
-  EXPECT_FALSE(watch->gameObject().activeSelf());
-  // A result without a replay (no match scene was built) shows no button either.
+  tournament_local::LobbyView& lobby = *service.lobby();
+  ASSERT_TRUE(lobby.resultsButton());
+  EXPECT_FALSE(lobby.resultsButton()->gameObject().activeSelf());
+  // A result without a replay (no match scene was built) is listed without a Watch button.
   service.EnterTournament(0);
   service.ReportFinalScore(10);
-  EXPECT_FALSE(watch->gameObject().activeSelf());
-  PlayMatch(world, service, 0, 2500, 12);
-  ASSERT_TRUE(watch->gameObject().activeSelf());
+  PlayMatch(world, service, 1, 2500, 12);
+  PlayMatch(world, service, 0, 900, 5);
+  ASSERT_TRUE(lobby.resultsButton()->gameObject().activeSelf());
+  EXPECT_FALSE(lobby.resultsPanel()->activeSelf());
+  lobby.resultsButton()->onClick.Invoke();
+  ASSERT_TRUE(lobby.resultsPanel()->activeSelf());
+
+  const auto& rows = lobby.resultRows();
+  ASSERT_EQ(rows.size(), tournament_local::LobbyView::kPanelRows);
+  const bool shown[] = {true, true, true, false};
+  const bool watchable[] = {true, true, false};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(rows[i].row->activeSelf(), shown[i]) << "row " << i;
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(rows[i].watch->gameObject().activeSelf(), watchable[i]) << "row " << i;
+  EXPECT_EQ(rows[1].name->text, "Hills");
+  EXPECT_EQ(rows[1].score->text, "2500");
+  EXPECT_EQ(rows[1].details->text, "Seed 7");
+
   std::optional<engine::Replay> asked;
   service.watchRequested.Subscribe([&](const engine::Replay& r) { asked = r; });
-  watch->onClick.Invoke();
+  rows[1].watch->onClick.Invoke();
   ASSERT_TRUE(asked);
   EXPECT_EQ(asked->header.score, 2500);
   EXPECT_EQ(asked->frames.size(), 12u);
+
+  lobby.panelBackButton()->onClick.Invoke();
+  EXPECT_FALSE(lobby.resultsPanel()->activeSelf());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 // The local service's lobby: a canvas drawn over whatever the game shows while the service has
-// the screen. Title, one card per tournament (name, level, seed, cash badge, best score; pressing
-// it enters the tournament), a progression-room entry, the recent results and a leave button. It
+// the screen. Title, when the seeds next change, one card per tournament (name, level, seed, cash
+// badge, best score on that seed; pressing it enters the tournament), a progression-room entry,
+// the recent results with a panel of them (each with its seed, and a Watch button when its replay
+// was kept) and a leave button. It
 // also plays the lobby music ("Music/" + name from the resources) while it is shown, and says in
 // the log which music at what volume.
 //
@@ -18,6 +20,7 @@
 #include "engine/game_object.h"
 #include "engine/ref.h"
 #include "engine/ui.h"
+#include "tournament_local/service_store.h"
 
 namespace tournament_local {
 
@@ -42,8 +45,25 @@ class LobbyView : public engine::Component {
   const std::vector<engine::Ref<engine::ui::Text>>& bestTexts() const { return bests_; }
   /// Present on cash tournaments only (null entries elsewhere).
   const std::vector<engine::Ref<engine::ui::Text>>& cashBadges() const { return cash_; }
-  /// Plays the newest result's replay; shown only when it has one.
-  engine::ui::Button* watchButton() const { return watch_.get(); }
+  /// "New targets and winds in 5 h 12 min"; hidden when the seeds do not rotate.
+  engine::ui::Text* rotationText() const { return rotation_.get(); }
+  /// Opens the results panel; shown once there is a result.
+  engine::ui::Button* resultsButton() const { return resultsButton_.get(); }
+  /// One row of the results panel.
+  struct ResultRow {
+    engine::Ref<engine::GameObject> row;
+    engine::Ref<engine::ui::Text> name;
+    engine::Ref<engine::ui::Text> score;
+    engine::Ref<engine::ui::Text> details;  // "Seed 42"
+    engine::Ref<engine::ui::Text> earlier;  // shown when the tournament's seed has rotated since
+    engine::Ref<engine::ui::Button> watch;  // shown when the result's replay was kept
+  };
+  /// The results panel, over the lobby while open.
+  engine::GameObject* resultsPanel() const { return panel_.get(); }
+  const std::vector<ResultRow>& resultRows() const { return rows_; }
+  engine::ui::Button* panelBackButton() const { return back_.get(); }
+  /// Rows the results panel holds at most.
+  static constexpr size_t kPanelRows = 8;
   engine::ui::Button* progressionButton() const { return progression_.get(); }
   engine::ui::Button* leaveButton() const { return leave_.get(); }
   engine::ui::Text* resultsText() const { return results_.get(); }
@@ -58,6 +78,7 @@ class LobbyView : public engine::Component {
     std::string english;
   };
   void RefreshMusic();
+  void BuildPanel(engine::Transform& top);
 
   // texts that never change but the language
   std::vector<Fixed> fixed_;
@@ -70,7 +91,13 @@ class LobbyView : public engine::Component {
   engine::Ref<engine::ui::Button> progression_;
   engine::Ref<engine::ui::Button> leave_;
   engine::Ref<engine::ui::Text> results_;
-  engine::Ref<engine::ui::Button> watch_;
+  engine::Ref<engine::ui::Text> rotation_;
+  engine::Ref<engine::ui::Button> resultsButton_;
+  engine::Ref<engine::GameObject> panel_;
+  engine::Ref<engine::ui::Button> back_;
+  std::vector<ResultRow> rows_;
+  std::vector<MatchResult> shown_;  // what the rows show, for their Watch buttons
+  bool panelOpen_ = false;
   engine::Ref<engine::AudioSource> source_;
 };
 

@@ -67,8 +67,10 @@ class LocalTournamentService final : public tournament::TournamentClient {
   /// Builds its object ("TournamentService", survives scene loads) with the pump and the lobby in
   /// the world. Opens options.storePath (in memory when empty): a damaged file is moved aside and a
   /// fresh one started; a named location that must not be used throws engine::StoreRefused; any
-  /// other failure is logged and memory serves for this run. An empty list gets DefaultTournaments() with fresh random
-  /// seeds; a given list keeps its seeds. options.seed, when set, replaces every seed.
+  /// other failure is logged and memory serves for this run. An empty list gets DefaultTournaments() with the
+  /// seeds kept in the store for the current rotation period (drawn and kept when there are none, the period
+  /// has turned, or options.rotate asks); a given list keeps its seeds. options.seed, when set, replaces
+  /// every seed for this run and nothing rotates.
   explicit LocalTournamentService(engine::World& world, ServiceOptions options = {},
                                   std::vector<TournamentDef> tournaments = {});
   /// Removes its object from the world (when the world still lives) and stops being current.
@@ -132,6 +134,16 @@ class LocalTournamentService final : public tournament::TournamentClient {
   std::optional<engine::Replay> ReplayOf(const MatchResult& result) const;
   /// Raised by WatchReplay: the application plays the replay (it takes a world of its own).
   engine::Event<const engine::Replay&> watchRequested;
+  /// The namespace of the service's own records in its store (the lobby's seeds and their period).
+  /// The game's reads and writes of it are refused: no client chooses its own tournament.
+  static constexpr const char* kOwnNamespace = "TournamentService";
+  /// When the lobby's tournaments next get new seeds (Unix seconds); none when they do not rotate
+  /// (a fixed seed, or a line-up given with its seeds).
+  std::optional<int64_t> nextRotation() const;
+  /// The best score recorded for the tournament played with that seed.
+  std::optional<int32_t> BestScore(const std::string& tournament, uint64_t seed) const;
+  /// There is a replay kept with the result (it may still fail to read: WatchReplay says).
+  bool HasReplay(const MatchResult& result) const;
   /// Raised whenever something the lobby shows changes.
   engine::Event<> changed;
   /// Raised when a match's result is taken (once per match), before the lobby takes the screen.
@@ -154,6 +166,9 @@ class LocalTournamentService final : public tournament::TournamentClient {
 
   /// Delivers the notifications that are due; the pump calls it once per frame.
   void DeliverDue();
+  /// Rotates the seeds when their period has turned (never during a match) and refreshes the
+  /// lobby's countdown once a minute while it shows; the pump calls it once per frame.
+  void KeepSchedule();
 
  private:
   struct Match {
@@ -178,6 +193,12 @@ class LocalTournamentService final : public tournament::TournamentClient {
   void TakeScreen(bool taken);
   void KeepReplay(int64_t resultId, const engine::Replay& replay);
   std::filesystem::path ReplayFile(int64_t resultId) const;
+  int64_t Now() const;
+  int64_t PeriodSeconds() const;
+  int64_t PeriodStart(int64_t unixSeconds) const;
+  /// The lobby's seeds from the store, or fresh ones kept there.
+  void LoadOrDrawSeeds();
+  void DrawSeeds(int64_t periodStart, const char* why);
 
   engine::World& world_;
   ServiceOptions options_;
@@ -188,6 +209,9 @@ class LocalTournamentService final : public tournament::TournamentClient {
   engine::Ref<LobbyView> lobby_;
   std::unique_ptr<MatchRecorder> recorder_;
   std::map<int64_t, std::vector<uint8_t>> keptReplays_;  // by result, with a store in memory
+  bool rotates_ = false;
+  int64_t periodStart_ = 0;  // Unix seconds
+  int64_t shownMinute_ = -1;
 
   std::shared_ptr<tournament::MatchEventReceiver> receiver_;
   std::optional<Match> match_;

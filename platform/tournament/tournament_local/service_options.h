@@ -7,6 +7,8 @@
 //   --tournament-fail-next N   TARGETSHOT_TOURNAMENT_FAIL_NEXT  the next N requests fail
 //   --tournament-latency S     TARGETSHOT_TOURNAMENT_LATENCY    notifications wait at least S seconds of real time
 //   --tournament-store PATH    TARGETSHOT_TOURNAMENT_STORE      the service's SQLite file
+//   --tournament-rotation H    TARGETSHOT_TOURNAMENT_ROTATION   the lobby's tournaments get new seeds every H hours
+//   --tournament-rotate        TARGETSHOT_TOURNAMENT_ROTATE     new seeds now (a switch; the variable wants 1)
 //
 // Flags take "--flag value" or "--flag=value"; the last one wins and flags beat the environment.
 // The game refuses a command line whose flag value does not parse (ServiceOptions::Accepts); here
@@ -26,12 +28,18 @@ namespace tournament_local {
 struct ServiceFlag {
   std::string_view name;  // "--tournament-seed"
   std::string_view env;   // "TARGETSHOT_TOURNAMENT_SEED"
-  std::string_view wants; // what a value must be, for messages: "a whole number (decimal or 0x hex)"
+  std::string_view wants; // what a value must be, for messages: "a whole number (decimal or 0x hex)"; empty: a switch
 };
 
 struct ServiceOptions {
-  /// Fixed seed for every tournament; without one each tournament gets a fresh seed per run.
+  /// Fixed seed for every tournament, this run only; without one the lobby's tournaments keep the
+  /// seeds kept in the store until they rotate.
   std::optional<uint64_t> seed;
+  /// The lobby's tournaments draw new seeds when a period of this many hours begins (periods count
+  /// from 1970-01-01 00:00 UTC, so the daily default turns at midnight UTC).
+  double rotationHours = 24;
+  /// Draw new seeds at start, whatever the schedule says.
+  bool rotate = false;
   /// Probability (0..1) that a request fails.
   double failRate = 0;
   /// This many requests fail before the rate applies.

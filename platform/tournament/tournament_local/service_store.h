@@ -70,6 +70,8 @@ class ServiceStore {
   std::vector<MatchResult> RecentResults(size_t limit) const;
   /// The best score ever recorded for the tournament name; nullopt when it has none.
   std::optional<int32_t> BestScore(std::string_view tournament) const;
+  /// The best score recorded for the tournament name played with that seed.
+  std::optional<int32_t> BestScore(std::string_view tournament, uint64_t seed) const;
 
   /// The file ("" in memory).
   const std::filesystem::path& path() const { return path_; }
@@ -92,6 +94,7 @@ class ServiceStore {
   sqlite3_stmt* trimResults_ = nullptr;
   sqlite3_stmt* recent_ = nullptr;
   sqlite3_stmt* best_ = nullptr;
+  sqlite3_stmt* bestForSeed_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
   sqlite3_stmt* rollback_ = nullptr;
