@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/det_math.h"
+
 namespace sim {
 namespace {
 
@@ -63,7 +65,7 @@ class SteadyBot final : public Bot {
     // Good enough: within a quarter of the centre disc's width, seen from here.
     const float distance = glm::length(target->centre - s.cameraPosition);
     const float centreDisc = target->radius / static_cast<float>(std::max(1, target->rings));
-    const float tolerance = Degrees(std::atan2(centreDisc * 0.25f, std::max(distance, 1e-3f)));
+    const float tolerance = Degrees(engine::dmath::Atan2(centreDisc * 0.25f, std::max(distance, 1e-3f)));
     settled_ = glm::length(error) < tolerance ? settled_ + 1 : 0;
     hand.release = (settled_ >= 4 && s.aimValue <= releaseAim_) || s.aimValue <= kLatestAim;
     return hand;
@@ -108,14 +110,14 @@ class WildBot final : public Bot {
   void BeginShot() override {
     hold_ = random_.Range(0.2f, 3.5f);
     offset_ = engine::Vec2(0);
-    step_ = engine::Vec2(random_.Range(-6.0f, 6.0f), random_.Range(-6.0f, 6.0f));
+    step_ = RandomStep();
   }
   engine::Vec2 PressPoint(int width, int height) override {
     return {random_.Range(0.2f, 0.8f) * static_cast<float>(width), random_.Range(0.3f, 0.7f) * static_cast<float>(height)};
   }
   Hand Aim(const Sight& s) override {
     // A wandering hand: the drift changes now and then, the finger stays near where it went down.
-    if (random_.Range(0, 20) == 0) step_ = engine::Vec2(random_.Range(-6.0f, 6.0f), random_.Range(-6.0f, 6.0f));
+    if (random_.Range(0, 20) == 0) step_ = RandomStep();
     offset_ += step_;
     offset_.x = std::clamp(offset_.x, -kMaxOffset * 0.6f, kMaxOffset * 0.6f);
     offset_.y = std::clamp(offset_.y, -kMaxOffset * 0.6f, kMaxOffset * 0.6f);
@@ -126,6 +128,15 @@ class WildBot final : public Bot {
   }
 
  private:
+  // Two draws in separate statements: the order of a call's arguments is the compiler's choice
+  // (gcc right to left, clang left to right), and the same seed must drag the same way on every
+  // build. y first, as the bot has always drawn natively.
+  engine::Vec2 RandomStep() {
+    const float y = random_.Range(-6.0f, 6.0f);
+    const float x = random_.Range(-6.0f, 6.0f);
+    return {x, y};
+  }
+
   engine::Random random_;
   float hold_ = 1;
   engine::Vec2 offset_{0};
@@ -138,7 +149,7 @@ engine::Vec2 YawPitch(engine::Vec3 d) {
   const float length = glm::length(d);
   if (length < 1e-6f) return engine::Vec2(0);
   d /= length;
-  return {Degrees(std::atan2(d.x, d.z)), Degrees(std::asin(std::clamp(-d.y, -1.0f, 1.0f)))};
+  return {Degrees(engine::dmath::Atan2(d.x, d.z)), Degrees(engine::dmath::Asin(std::clamp(-d.y, -1.0f, 1.0f)))};
 }
 
 engine::Vec3 ForwardForHit(engine::Vec3 camera, engine::Vec3 target, engine::Vec3 wind) {

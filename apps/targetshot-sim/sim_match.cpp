@@ -12,6 +12,7 @@
 #include "engine/animation.h"
 #include "engine/audio.h"
 #include "engine/camera.h"
+#include "engine/det_math.h"
 #include "engine/haptics.h"
 #include "engine/template.h"
 #include "engine/ui.h"
@@ -83,7 +84,7 @@ engine::Vec3 WindFromArrow(float rollDegrees) {
   if (roll < 0) roll += 360;
   const bool towardsPlusX = roll > 180;
   const float a = (towardsPlusX ? 360 - roll : roll) * 0.017453292519943295f;
-  return {towardsPlusX ? std::sin(a) : -std::sin(a), std::cos(a), 0};
+  return {towardsPlusX ? engine::dmath::Sin(a) : -engine::dmath::Sin(a), engine::dmath::Cos(a), 0};
 }
 
 bool Shown(const engine::Ref<engine::GameObject>& object) { return object && object->activeInHierarchy(); }

@@ -16,6 +16,11 @@ using engine::Vec3;
 
 namespace {
 
+// Random draws go one per statement: the arguments of one call are evaluated in an order of the
+// compiler's choosing (gcc right to left, clang left to right), and a set must put the same props
+// in the same places on every build. Where several draws feed one call they are taken last
+// argument first, the order the scenery has always been drawn in.
+
 int Wrap(int set) { return WrapIndex(set, kScenerySets); }
 
 // Where props may stand: outside the lane's corridor, inside the sky.
@@ -72,7 +77,11 @@ void Pine(MeshBuilder& trunks, MeshBuilder& crowns, Vec3 at, float height, const
 void Broadleaf(MeshBuilder& trunks, MeshBuilder& crowns, Vec3 at, float height, const Palette& p, engine::Random& rng) {
   trunks.SetColor(p.trunk).Cylinder(at, at + Vec3(0, height * 0.55f, 0), height * 0.05f, 6, false);
   for (int blob = 0; blob < 3; ++blob) {
-    const Vec3 c = at + Vec3(rng.Range(-0.18f, 0.18f) * height, height * rng.Range(0.6f, 0.8f), rng.Range(-0.18f, 0.18f) * height);
+    // Last coordinate first (see the note at the top).
+    const float dz = rng.Range(-0.18f, 0.18f) * height;
+    const float dy = height * rng.Range(0.6f, 0.8f);
+    const float dx = rng.Range(-0.18f, 0.18f) * height;
+    const Vec3 c = at + Vec3(dx, dy, dz);
     crowns.SetColor(engine::math::Lerp(p.foliage, p.foliageTip, rng.Value())).Sphere(c, height * rng.Range(0.22f, 0.3f), 5, 8);
   }
 }
@@ -226,8 +235,12 @@ SceneryParts BuildScenery(engine::World& world, GameObject& root, int set) {
     }
     for (int i = 0; i < 6; ++i) {
       const float side = i % 2 ? 1.0f : -1.0f;
-      const Vec3 at(side * rng.Range(130.0f, 170.0f), 0, rng.Range(20.0f, 200.0f));
-      Hill(hills, at, rng.Range(35.0f, 55.0f), rng.Range(14.0f, 26.0f), p.hillNear, set == 1);
+      // Last argument first (see the note at the top).
+      const float z = rng.Range(20.0f, 200.0f);
+      const Vec3 at(side * rng.Range(130.0f, 170.0f), 0, z);
+      const float height = rng.Range(14.0f, 26.0f);
+      const float radius = rng.Range(35.0f, 55.0f);
+      Hill(hills, at, radius, height, p.hillNear, set == 1);
     }
     parts.props.emplace_back(MeshObject(world, "Hills", hills.Build("Hills"),
                                         MakeMaterial("Hills", Color::White(), engine::Material::Shading::Lit, nullptr, true),
@@ -247,7 +260,8 @@ SceneryParts BuildScenery(engine::World& world, GameObject& root, int set) {
     }
     if (set != 1)
       for (int i = 0; i < 40; ++i) {
-        const Vec3 at(rng.Range(-90.0f, 90.0f), 0, rng.Range(150.0f, 190.0f));
+        const float z = rng.Range(150.0f, 190.0f);
+        const Vec3 at(rng.Range(-90.0f, 90.0f), 0, z);
         Pine(trunks, crowns, at, rng.Range(8.0f, 14.0f), p, set == 2);
       }
     const int rockCount = set == 1 ? 40 : 16;

@@ -10,6 +10,7 @@
 #include "art/target_art.h"
 #include "engine/animation.h"
 #include "engine/audio.h"
+#include "engine/det_math.h"
 #include "engine/game_object.h"
 #include "engine/particles.h"
 #include "engine/render.h"
@@ -125,12 +126,12 @@ engine::TemplateRef HitSparksTemplate() {
 /// on the shot and lowered at the end of the match.
 void AddRifleAnimator(engine::Animator& animator) {
   animator.AddState("Idle", 4, [](GameObject& m, float t, float) {
-    const float s = std::sin(t * 1.5707963f);
+    const float s = engine::dmath::Sin(t * 1.5707963f);
     m.transform().SetLocalPosition({0, 0.004f * s, 0});
     m.transform().SetLocalRotation(Euler(0.6f * s, 0, 0.4f * s));
   }, true);
   animator.AddState("Aim", 3, [](GameObject& m, float t, float) {
-    const float s = std::sin(t * 2.0943951f);
+    const float s = engine::dmath::Sin(t * 2.0943951f);
     m.transform().SetLocalPosition({0, 0.0008f * s, 0});
     m.transform().SetLocalRotation(Euler(0.08f * s, 0, 0));
   }, true);

@@ -5,6 +5,7 @@
 
 #include "audio/multi_language_text.h"
 #include "audio/ui_button.h"
+#include "engine/det_math.h"
 #include "engine/render.h"
 #include "engine/texture_cells.h"
 #include "toolkit/my_panel_tween.h"
@@ -318,7 +319,7 @@ GameObject* Arrow(GameObject& parent, const std::string& name, Vec2 position, fl
     barb->transform().SetLocalEulerAngles({0, 0, 180 - turn});
     // Rotate about the arrow's tip: shift each barb half its length back along its own direction.
     const float rad = glm::radians(turn);
-    barb->rectTransform()->anchoredPosition = {length / 2 - std::cos(rad) * head / 2, std::sin(rad) * head / 2};
+    barb->rectTransform()->anchoredPosition = {length / 2 - engine::dmath::Cos(rad) * head / 2, engine::dmath::Sin(rad) * head / 2};
   }
   return go;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/det_math.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/world.h"
@@ -330,7 +331,7 @@ AnimationClip Pulse(std::string name, float amplitude, float period, ClipWrap wr
   clip.length = period;
   clip.wrap = wrap;
   clip.sample = [amplitude, period, baseScale](GameObject& target, float t) {
-    const float arch = period > 0 ? std::sin(math::kPi * t / period) : 0.0f;
+    const float arch = period > 0 ? dmath::Sin(math::kPi * t / period) : 0.0f;
     target.transform().SetLocalScale(baseScale * (1.0f + amplitude * arch));
   };
   return clip;

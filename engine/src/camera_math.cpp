@@ -5,13 +5,15 @@
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 
+#include "engine/det_math.h"
+
 namespace engine {
 namespace {
 
 // Half height of the view at one unit of depth (perspective) or in total (orthographic).
 float HalfHeight(const CameraParams& camera) {
   if (camera.orthographic) return camera.orthographicSize;
-  return std::tan(camera.fieldOfView * 0.5f * math::kDeg2Rad);
+  return dmath::Tan(camera.fieldOfView * 0.5f * math::kDeg2Rad);
 }
 
 Vec3 ToCamera(const CameraParams& camera, Vec3 world) {
@@ -42,7 +44,17 @@ Mat4 ProjectionMatrix(const CameraParams& camera, float aspect) {
     const float halfWidth = halfHeight * aspect;
     return glm::orthoLH_NO(-halfWidth, halfWidth, -halfHeight, halfHeight, camera.nearClip, camera.farClip);
   }
-  return glm::perspectiveLH_NO(camera.fieldOfView * math::kDeg2Rad, aspect, camera.nearClip, camera.farClip);
+  // glm::perspectiveLH_NO's matrix, on our tangent: the picture and the aiming ray must agree.
+  const float tanHalf = HalfHeight(camera);
+  const float n = camera.nearClip;
+  const float f = camera.farClip;
+  Mat4 m(0.0f);
+  m[0][0] = 1.0f / (aspect * tanHalf);
+  m[1][1] = 1.0f / tanHalf;
+  m[2][2] = (f + n) / (f - n);
+  m[2][3] = 1.0f;
+  m[3][2] = -(2.0f * f * n) / (f - n);
+  return m;
 }
 
 Vec3 WorldToViewportPoint(const CameraParams& camera, Vec2 screen, Vec3 world) {

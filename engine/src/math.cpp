@@ -7,7 +7,8 @@
 
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <glm/gtx/quaternion.hpp>
+
+#include "engine/det_math.h"
 
 namespace engine::math {
 namespace {
@@ -21,10 +22,19 @@ int ToIntSaturated(float v) {
   return static_cast<int>(v);
 }
 
+// Every rotation helper here goes through dmath, never GLM's trigonometric conveniences (they
+// call the C library, whose last bits differ between builds).
+
+// Rotation by `radians` about a unit axis.
+Quat AngleAxisRadians(float radians, Vec3 unitAxis) {
+  const float half = radians * 0.5f;
+  return Quat(dmath::Cos(half), unitAxis * dmath::Sin(half));
+}
+
 // Rotation of unit vector a onto unit vector b by a fraction t of the angle between them.
 Vec3 RotateTowards(Vec3 a, Vec3 b, float t) {
   const double dot = std::clamp(static_cast<double>(glm::dot(a, b)), -1.0, 1.0);
-  const double angle = std::acos(dot);
+  const double angle = dmath::Acos(dot);
   Vec3 axis = glm::cross(a, b);
   const float axisLength = glm::length(axis);
   if (axisLength <= 1e-6f) {
@@ -36,7 +46,7 @@ Vec3 RotateTowards(Vec3 a, Vec3 b, float t) {
   } else {
     axis /= axisLength;
   }
-  return glm::angleAxis(static_cast<float>(angle * t), axis) * a;
+  return AngleAxisRadians(static_cast<float>(angle * t), axis) * a;
 }
 
 Vec3 SlerpImpl(Vec3 a, Vec3 b, float t) {
@@ -48,9 +58,33 @@ Vec3 SlerpImpl(Vec3 a, Vec3 b, float t) {
 }
 
 Quat SlerpImpl(Quat a, Quat b, float t) {
-  // glm::slerp already flips b onto a's hemisphere for the short path and falls back to a
-  // linear blend when the two are almost equal; renormalise so drift never accumulates.
-  return glm::normalize(glm::slerp(glm::normalize(a), glm::normalize(b), t));
+  // Short path: b flipped onto a's hemisphere; a linear blend when the two are almost equal (the
+  // sine below would vanish); renormalised so drift never accumulates.
+  const Quat x = glm::normalize(a);
+  Quat z = glm::normalize(b);
+  float cosTheta = glm::dot(x, z);
+  if (cosTheta < 0) {
+    z = -z;
+    cosTheta = -cosTheta;
+  }
+  if (cosTheta > 1.0f - glm::epsilon<float>()) {
+    const float s = 1.0f - t;
+    return glm::normalize(Quat(x.w * s + z.w * t, x.x * s + z.x * t, x.y * s + z.y * t, x.z * s + z.z * t));
+  }
+  const float angle = dmath::Acos(cosTheta);
+  return glm::normalize((dmath::Sin((1.0f - t) * angle) * x + dmath::Sin(t * angle) * z) / dmath::Sin(angle));
+}
+
+// The shortest turn taking +z to the unit vector `to` (GLM's rotation(), on our sine and cosine):
+// identity when they agree, a half turn about -y (GLM's choice for +z) when they are opposite.
+Quat ShortestTurnFromForward(Vec3 to) {
+  const float cosTheta = to.z;
+  if (cosTheta >= 1.0f - glm::epsilon<float>()) return Quat(1, 0, 0, 0);
+  if (cosTheta < -1.0f + glm::epsilon<float>()) return AngleAxisRadians(kPi, Vec3(0, -1, 0));
+  const Vec3 axis = glm::cross(Vec3(0, 0, 1), to);
+  const float s = std::sqrt((1.0f + cosTheta) * 2.0f);
+  const float inverse = 1.0f / s;
+  return Quat(s * 0.5f, axis.x * inverse, axis.y * inverse, axis.z * inverse);
 }
 
 }  // namespace
@@ -84,7 +118,7 @@ float Angle(Vec3 from, Vec3 to) {
   const double denominator = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
   if (denominator < 1e-15) return 0;
   const double dot = std::clamp(glm::dot(a, b) / denominator, -1.0, 1.0);
-  return static_cast<float>(std::acos(dot) * (180.0 / 3.14159265358979323846));
+  return static_cast<float>(dmath::Acos(dot) * (180.0 / 3.14159265358979323846));
 }
 
 Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta) {
@@ -123,9 +157,9 @@ int Clamp(int v, int lo, int hi) {
 Quat FromEuler(Vec3 degrees) {
   // Left-handed world, but GLM's right-hand-rule rotations already give the wanted signs:
   // +pitch takes +z to -y, +yaw takes +z to +x, +roll takes +x to +y.
-  const Quat yaw = glm::angleAxis(degrees.y * kDeg2Rad, Vec3(0, 1, 0));
-  const Quat pitch = glm::angleAxis(degrees.x * kDeg2Rad, Vec3(1, 0, 0));
-  const Quat roll = glm::angleAxis(degrees.z * kDeg2Rad, Vec3(0, 0, 1));
+  const Quat yaw = AngleAxisRadians(degrees.y * kDeg2Rad, Vec3(0, 1, 0));
+  const Quat pitch = AngleAxisRadians(degrees.x * kDeg2Rad, Vec3(1, 0, 0));
+  const Quat roll = AngleAxisRadians(degrees.z * kDeg2Rad, Vec3(0, 0, 1));
   return yaw * pitch * roll;
 }
 
@@ -139,17 +173,17 @@ Vec3 ToEuler(Quat q) {
   const double r10 = m[0][1];
   const double r11 = m[1][1];
   const double cosX = std::sqrt(r10 * r10 + r11 * r11);
-  double x = std::atan2(-r12, cosX);
+  double x = dmath::Atan2(-r12, cosX);
   double y = 0;
   double z = 0;
   if (cosX > 1e-6) {
-    y = std::atan2(m[2][0], m[2][2]);
-    z = std::atan2(r10, r11);
+    y = dmath::Atan2(m[2][0], m[2][2]);
+    z = dmath::Atan2(r10, r11);
   } else {
     // Looking straight up or down: yaw and roll turn about the same axis; put it all in yaw.
     // With z = 0 the first column is (cos y, 0, -sin y) whichever way the pitch points.
     x = r12 < 0 ? glm::half_pi<double>() : -glm::half_pi<double>();
-    y = std::atan2(-m[0][2], m[0][0]);
+    y = dmath::Atan2(-m[0][2], m[0][0]);
   }
   constexpr double kToDegrees = 180.0 / 3.14159265358979323846;
   return {Repeat360(static_cast<float>(x * kToDegrees)), Repeat360(static_cast<float>(y * kToDegrees)),
@@ -159,7 +193,7 @@ Vec3 ToEuler(Quat q) {
 Quat AngleAxis(float degrees, Vec3 axis) {
   const Vec3 unit = Normalize(axis);
   if (unit == Vec3(0)) return Quat(1, 0, 0, 0);
-  return glm::angleAxis(degrees * kDeg2Rad, unit);
+  return AngleAxisRadians(degrees * kDeg2Rad, unit);
 }
 
 Quat LookRotation(Vec3 forward, Vec3 up) {
@@ -169,7 +203,7 @@ Quat LookRotation(Vec3 forward, Vec3 up) {
   const float sideLength = glm::length(side);
   if (sideLength <= 1e-6f) {
     // Up is useless (zero or along forward): take the shortest turn from +z instead.
-    return glm::normalize(glm::rotation(Vec3(0, 0, 1), z));
+    return glm::normalize(ShortestTurnFromForward(z));
   }
   const Vec3 x = side / sideLength;
   const Vec3 y = glm::cross(z, x);
@@ -181,7 +215,7 @@ float Angle(Quat a, Quat b) {
   // dot product this stays accurate for tiny angles.
   const glm::dquat relative = glm::inverse(glm::normalize(glm::dquat(a))) * glm::normalize(glm::dquat(b));
   const double vectorPart = glm::length(glm::dvec3(relative.x, relative.y, relative.z));
-  const double half = std::atan2(vectorPart, std::abs(relative.w));
+  const double half = dmath::Atan2(vectorPart, std::abs(relative.w));
   return static_cast<float>(2 * half * (180.0 / 3.14159265358979323846));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/det_math.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
 #include "engine/world.h"
@@ -17,18 +18,18 @@ float Draw(Random& random, const ParticleRange& range) { return range.max > rang
 // A direction within coneDegrees of +z, uniform over the cap of the unit sphere.
 Vec3 ConeDirection(Random& random, float coneDegrees) {
   const float cone = std::clamp(coneDegrees, 0.0f, 180.0f) * math::kDeg2Rad;
-  const float cosMax = std::cos(cone);
+  const float cosMax = dmath::Cos(cone);
   const float z = 1.0f - random.Value() * (1.0f - cosMax);
   const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
   const float phi = random.Value() * 2.0f * math::kPi;
-  return {r * std::cos(phi), r * std::sin(phi), z};
+  return {r * dmath::Cos(phi), r * dmath::Sin(phi), z};
 }
 
 // A point in the ball of the given radius, uniform by volume.
 Vec3 BallPoint(Random& random, float radius) {
   if (!(radius > 0)) return Vec3(0);
   const Vec3 direction = ConeDirection(random, 180.0f);
-  return direction * (radius * std::cbrt(random.Value()));
+  return direction * (radius * dmath::Cbrt(random.Value()));
 }
 
 Color Lerp(Color a, Color b, float t) {

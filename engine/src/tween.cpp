@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/det_math.h"
 #include "engine/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/world.h"
@@ -62,7 +63,7 @@ float Eased(Ease ease, float t) {
       const float u = 1.0f - t;
       return 1.0f - 4.0f * u * u * u;
     }
-    case Ease::InOutSine: return t >= 1.0f ? 1.0f : 0.5f * (1.0f - std::cos(math::kPi * t));
+    case Ease::InOutSine: return t >= 1.0f ? 1.0f : 0.5f * (1.0f - dmath::Cos(math::kPi * t));
   }
   return t;
 }
@@ -187,7 +188,7 @@ Vec3 RandomUnit(Random& random) {
   const float z = random.Range(-1.0f, 1.0f);
   const float angle = random.Range(0.0f, 2.0f * math::kPi);
   const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
-  return {r * std::cos(angle), r * std::sin(angle), z};
+  return {r * dmath::Cos(angle), r * dmath::Sin(angle), z};
 }
 
 // The points a shake passes through: the start, one point per excursion, and the start again.

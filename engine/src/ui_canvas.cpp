@@ -7,6 +7,7 @@
 
 #include "ui_placement.h"
 
+#include "engine/det_math.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/ui/event_system.h"
@@ -28,8 +29,8 @@ Mat3 Translation(Vec2 t) {
 // Rotation about z (degrees, counter-clockwise) after scaling.
 Mat3 RotationScale(float degrees, Vec2 scale) {
   const float radians = degrees * math::kDeg2Rad;
-  const float c = std::cos(radians);
-  const float s = std::sin(radians);
+  const float c = dmath::Cos(radians);
+  const float s = dmath::Sin(radians);
   Mat3 m(1.0f);
   m[0] = Vec3(c * scale.x, s * scale.x, 0.0f);
   m[1] = Vec3(-s * scale.y, c * scale.y, 0.0f);
@@ -217,17 +218,17 @@ void RestorePlacement(GameObject& object, const HeldPlacement& before) {
   const bool usable = Invert(before.parent.toScreen, oldParentInverse) && Invert(parent.toScreen, parentInverse);
   const Mat2 q = usable ? Mat2(parentInverse) * Linear(before.frame.toScreen) : Mat2(0.0f);
   const float heldAngle = before.localRotation == Quat(1, 0, 0, 0) ? 0.0f : math::ToEuler(before.localRotation).z;
-  float angle = q[0] == Vec2(0) ? heldAngle : std::atan2(q[0].y, q[0].x) * math::kRad2Deg;
+  float angle = q[0] == Vec2(0) ? heldAngle : dmath::Atan2(q[0].y, q[0].x) * math::kRad2Deg;
   // Of the two readings (a turn, or the half-turn and a flipped scale) take the one nearer the
   // element's own angle, so a mirrored element stays mirrored rather than turned upside down.
   if (std::abs(WrapDegrees(angle + 180.0f - heldAngle)) < std::abs(WrapDegrees(angle - heldAngle))) angle += 180.0f;
   const float turn = WrapDegrees(angle - heldAngle);
 
-  const Quat spin = glm::angleAxis(turn * math::kDeg2Rad, Vec3(0, 0, 1));
+  const Quat spin = math::AngleAxis(turn, Vec3(0, 0, 1));
   t.SetLocalRotation(std::abs(turn) > 1e-3f ? before.localRotation * spin : before.localRotation);
   // Fit the scale to the angle the layout will read back, not to the one asked for.
   const float applied = ZRotation(t) * math::kDeg2Rad;
-  const float c = std::cos(applied), s = std::sin(applied);
+  const float c = dmath::Cos(applied), s = dmath::Sin(applied);
   const Vec2 scale(q[0].x * c + q[0].y * s, -q[1].x * s + q[1].y * c);
 
   const Vec2 pivotInParent = Apply(parentInverse, pivotScreen);
@@ -346,10 +347,10 @@ float Canvas::ScaleFactorFor(Vec2 screenPixels, Vec2 reference, float match) {
   const bool usable = screenPixels.x > 0 && screenPixels.y > 0 && reference.x > 0 && reference.y > 0 &&
                       std::isfinite(screenPixels.x) && std::isfinite(screenPixels.y);
   if (!usable) return 1.0f;
-  const float byWidth = std::log2(screenPixels.x / reference.x);
-  const float byHeight = std::log2(screenPixels.y / reference.y);
+  const float byWidth = dmath::Log2(screenPixels.x / reference.x);
+  const float byHeight = dmath::Log2(screenPixels.y / reference.y);
   const float t = std::isnan(match) ? 0.5f : math::Clamp01(match);
-  return std::exp2(math::LerpUnclamped(byWidth, byHeight, t));
+  return dmath::Exp2(math::LerpUnclamped(byWidth, byHeight, t));
 }
 
 float Canvas::scaleFactor() const {

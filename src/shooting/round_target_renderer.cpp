@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/det_math.h"
 #include "engine/game_object.h"
 #include "shooting/shooting_target.h"
 
@@ -53,8 +54,8 @@ Vec3 RoundTargetRenderer::GetCircularPointAtTime(Vec2 startPoint, Vec2 endPoint,
   const float a = v * 360.0f * t * kDegToRad;
   const float dx = endPoint.x - startPoint.x;
   const float dy = endPoint.y - startPoint.y;
-  const float c = std::cos(a);
-  const float s = std::sin(a);
+  const float c = engine::dmath::Cos(a);
+  const float s = engine::dmath::Sin(a);
   return {startPoint.x + dx * c - dy * s, startPoint.y + dx * s + dy * c, 0};
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/det_math.h"
 #include "engine/world.h"
 #include "shooting/shooting_main_camera.h"
 #include "shooting/shooting_player_controller.h"
@@ -51,8 +52,8 @@ void ShootingRedDot::UpdateLensWindow() {
   const engine::Vec3 G = eye.position();
   const engine::Vec3 F = eye.forward();
   const float depth =
-      glm::length(L - G) * std::cos(engine::math::Angle(L - G, F) * engine::math::kDeg2Rad);
-  const float h = std::tan(camera->fieldOfView * 0.5f * engine::math::kDeg2Rad) * depth;
+      glm::length(L - G) * engine::dmath::Cos(engine::math::Angle(L - G, F) * engine::math::kDeg2Rad);
+  const float h = engine::dmath::Tan(camera->fieldOfView * 0.5f * engine::math::kDeg2Rad) * depth;
   const float halfWidth = h * camera->aspect();
   const engine::Vec3 centre = G + F * depth;
   const engine::Vec3 right = eye.right() * halfWidth;
@@ -70,8 +71,8 @@ void ShootingRedDot::UpdateLensWindow() {
   if (viewWidth <= 0 || viewHeight <= 0) return;  // the lens sits in the camera's own plane
   const float a = engine::math::Angle(DL - C2, C3 - C2) * engine::math::kDeg2Rad;
   const float e = glm::length(DL - C2);
-  const float offsetU = e * std::cos(a) / viewWidth;
-  const float offsetV = e * std::sin(a) / viewHeight;
+  const float offsetU = e * engine::dmath::Cos(a) / viewWidth;
+  const float offsetV = e * engine::dmath::Sin(a) / viewHeight;
   m_uSize = glm::length(UR - UL) / viewWidth;
   m_vSize = glm::length(UL - DL) / viewHeight;
 
