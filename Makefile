@@ -8,7 +8,14 @@ PACKAGES   := build-essential cmake pkg-config libglm-dev libsqlite3-dev libgtes
               libbenchmark-dev libsdl2-dev libsdl2-mixer-dev libstb-dev fonts-dejavu-core \
               libegl-mesa0 libgl1-mesa-dri nlohmann-json3-dev
 
-.PHONY: run test bench sim deps build build-game clean
+# The browser build (build-web/): emscripten and the tools its libraries are built with.
+WEB_BUILD    ?= build-web
+WEB_PACKAGES := emscripten node-acorn cmake pkg-config dpkg-dev tcl libglm-dev libstb-dev nlohmann-json3-dev \
+                fonts-dejavu-core
+PORT         ?= 8080
+WEB_CMAKE_ARGS ?=
+
+.PHONY: run test bench sim deps build build-game clean web web-deps serve-web
 
 # Quiet: no "Entering directory" lines from the generated makefiles.
 MAKEFLAGS += --no-print-directory
@@ -44,5 +51,22 @@ bench: deps
 	@echo "== launch to first frame, paired against a bare window"
 	@bench/launch.sh $(BUILD)-bench/targetshot $(BUILD)-bench/launch_bare_window
 
+# The game as a static site (build-web/site) and the simulator for node (build-web/targetshot-sim.js).
+# emscripten's cache is copied into the build (the system's may be read-only).
+web-deps:
+	@sh tools/install-deps.sh $(WEB_PACKAGES)
+	@sh tools/web/build-deps.sh $(WEB_BUILD)/deps
+
+$(WEB_BUILD)/CMakeCache.txt:
+	EM_CACHE=$(CURDIR)/$(WEB_BUILD)/em-cache EM_FROZEN_CACHE= emcmake cmake -S . -B $(WEB_BUILD) -DTS_WEB=ON \
+	  -DTS_WEB_DEPS=$(CURDIR)/$(WEB_BUILD)/deps $(WEB_CMAKE_ARGS)
+
+web: web-deps $(WEB_BUILD)/CMakeCache.txt
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "web build: $(WEB_BUILD)/site (make serve-web), $(WEB_BUILD)/targetshot-sim.js (node --no-experimental-fetch)"
+
+serve-web: web
+	node tools/web/serve.mjs $(WEB_BUILD)/site --port $(PORT)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(WEB_BUILD)

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/compat.h"
+
 namespace command_line {
 
 /// A whole number in [min, max], checked before the caller narrows it to its own type.
@@ -51,7 +53,7 @@ inline std::optional<uint64_t> Seed(std::string_view text) {
 /// A finite decimal number above 0 and at most max ("2.5", "10", "1e2").
 inline std::optional<double> PositiveNumber(std::string_view text, double max) {
   double value = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [ptr, ec] = engine::FromChars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value) ||
       !(value > 0) || value > max)
     return std::nullopt;

@@ -10,6 +10,7 @@
 #include "boost_hud/booster.h"
 #include "boost_hud/counter.h"
 #include "engine/animation.h"
+#include "engine/compat.h"
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/det_math.h"
@@ -73,7 +74,7 @@ float WindFromText(const std::string& text) {
   const size_t space = text.find_last_of(' ');
   const std::string number = space == std::string::npos ? text : text.substr(space + 1);
   float value = 0;
-  const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  const auto [ptr, ec] = engine::FromChars(number.data(), number.data() + number.size(), value);
   return ec == std::errc() && std::isfinite(value) ? value : 0.0f;
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -753,6 +754,8 @@ std::filesystem::path SoundBank::CacheFile(const std::string& path) const {
   return cacheDir_ / (stem + "." + hex + ".pcm");
 }
 
+#if ENGINE_HAS_THREADS
+
 void SoundBank::Warm() {
   std::lock_guard lock(workerMutex_);
   if (worker_.joinable()) return;  // already warming or warm
@@ -766,6 +769,8 @@ void SoundBank::Warm() {
     workerDone_ = true;
   });
 }
+
+bool SoundBank::WarmFor(double) { return warming(); }
 
 void SoundBank::StopWarming() {
   std::lock_guard lock(workerMutex_);
@@ -781,9 +786,44 @@ bool SoundBank::warming() const {
   return worker_.joinable() && !workerDone_.load();
 }
 
+#else
+
+void SoundBank::Warm() {
+  if (warmStarted_) return;  // already warming or warm
+  warmStarted_ = true;
+  nextWarm_ = 0;
+  workerDone_ = false;
+}
+
+bool SoundBank::WarmFor(double seconds) {
+  if (!warming()) return false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const std::vector<Recipe>& recipes = Recipes();
+  do {
+    const Recipe& r = recipes[nextWarm_++];
+    // A music loop takes up to a second to make here, which would freeze the screen it plays
+    // under: each is made when a scene first asks for it, in the scene change.
+    if (r.kind == SoundKind::Music) continue;
+    if (onClipStart_) onClipStart_(r.path);
+    if (workerDone_) break;  // the hook stopped the warm-up
+    Produce(r.path, *entries_.at(r.path), {});
+  } while (nextWarm_ < recipes.size() && std::chrono::steady_clock::now() < until);
+  if (nextWarm_ >= recipes.size()) workerDone_ = true;
+  return warming();
+}
+
+// Nothing runs between the frame loop's slices, so a stop is immediate.
+void SoundBank::StopWarming() { workerDone_ = true; }
+
+void SoundBank::RequestStop() { workerDone_ = true; }
+
+bool SoundBank::warming() const { return warmStarted_ && !workerDone_.load(); }
+
+#endif
+
 void SoundBank::SetClipStartHook(std::function<void(const std::string&)> hook) { onClipStart_ = std::move(hook); }
 
-std::shared_ptr<engine::AudioClip> SoundBank::Produce(const std::string& path, Entry& entry, std::stop_token stop) {
+std::shared_ptr<engine::AudioClip> SoundBank::Produce(const std::string& path, Entry& entry, engine::StopToken stop) {
   std::lock_guard lock(entry.mutex);
   if (entry.made.load()) return entry.clip;
   const Recipe& r = *Find(path);
@@ -912,6 +952,8 @@ void WarmSounds() {
   SoundPaths();  // made before the bank, so it outlives the worker
   ProcessBank().Warm();
 }
+
+bool WarmSoundsFor(double seconds) { return ProcessBank().WarmFor(seconds); }
 
 void StopWarmingSounds() { ProcessBank().StopWarming(); }
 

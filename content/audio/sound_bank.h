@@ -34,14 +34,17 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "audio/synth.h"
 #include "engine/audio.h"
+#include "engine/compat.h"
 #include "engine/world.h"
+
+#if ENGINE_HAS_THREADS
+#include <thread>
+#endif
 
 namespace content {
 
@@ -77,7 +80,8 @@ std::filesystem::path DefaultSoundCacheDir();
 /// Makes clips on demand, once each, reading them from a cache folder when a file there holds
 /// the same recipe (same code version, parameters and sample rate) and writing the ones it
 /// synthesises. A warm-up thread can make them all ahead of use; a load meanwhile waits only if
-/// the thread is making that very clip. Thread-safe.
+/// the thread is making that very clip. Thread-safe. Where there are no threads (a browser page)
+/// the warm-up is made a slice at a time by WarmFor, called from the frame loop.
 class SoundBank {
  public:
   /// cacheDir empty: nothing is read or written on disk.
@@ -92,13 +96,18 @@ class SoundBank {
   /// The clip if it has been made, without making it.
   std::shared_ptr<engine::AudioClip> Peek(const std::string& path) const;
   /// Starts making every clip on a background thread (once), interface sounds first, music last.
+  /// Without threads it only marks the warm-up as started: WarmFor makes the clips.
   void Warm();
+  /// Without threads: makes the warm-up's next clips for about this many seconds (at least one
+  /// clip when any is left; a clip is never split), leaving music to its first load. With threads
+  /// the thread does that and this does nothing. Returns warming().
+  bool WarmFor(double seconds);
   /// Asks the warm-up to stop, between clips or inside one (a clip stopped part-way is dropped
   /// whole), and waits for its thread to end. Clips not made are made on their first load.
   void StopWarming();
   /// Asks the warm-up to stop without waiting for it.
   void RequestStop();
-  /// True while the warm-up thread is still working.
+  /// True while the warm-up is still working.
   bool warming() const;
   /// The cache file for the clip at path (empty without a cache folder or for an unknown path).
   std::filesystem::path CacheFile(const std::string& path) const;
@@ -115,7 +124,7 @@ class SoundBank {
 
  private:
   struct Entry;
-  std::shared_ptr<engine::AudioClip> Produce(const std::string& path, Entry& entry, std::stop_token stop);
+  std::shared_ptr<engine::AudioClip> Produce(const std::string& path, Entry& entry, engine::StopToken stop);
   bool Read(const std::filesystem::path& file, uint64_t key, std::vector<float>& samples);
   void Write(const std::filesystem::path& file, uint64_t key, const std::vector<float>& samples);
 
@@ -127,7 +136,12 @@ class SoundBank {
   std::function<void(const std::string&)> onClipStart_;
   mutable std::mutex workerMutex_;
   std::atomic<bool> workerDone_{false};
+#if ENGINE_HAS_THREADS
   std::jthread worker_;  // last: stopped and joined before the members it uses go
+#else
+  bool warmStarted_ = false;
+  size_t nextWarm_ = 0;  // the warm-up's next clip, in Recipes() order
+#endif
 };
 
 /// Every clip path above, in the order the warm-up makes them.
@@ -138,8 +152,11 @@ std::shared_ptr<engine::AudioClip> SynthesiseClip(const std::string& path);
 void RegisterSounds(engine::World& world);
 /// Starts the process's bank warming on a background thread (once per process), so the first
 /// frame does not wait for it and no later scene does either. Synthesis touches no world, so it
-/// is safe off the main loop. The process's exit stops it rather than waiting for it.
+/// is safe off the main loop. The process's exit stops it rather than waiting for it. Without
+/// threads the frame loop makes the clips through WarmSoundsFor.
 void WarmSounds();
+/// The process bank's WarmFor: call once a frame where there are no threads. True while warming.
+bool WarmSoundsFor(double seconds);
 /// Stops the process's warm-up now and joins it (exit does this too).
 void StopWarmingSounds();
 

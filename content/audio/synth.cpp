@@ -110,7 +110,7 @@ std::vector<float> LowPassTaps(double cutoff, double transition, double attenuat
 
 }  // namespace
 
-Session::Session(Mode mode, std::stop_token stop) : mode_(mode), stop_(std::move(stop)), outer_(g_session) {
+Session::Session(Mode mode, engine::StopToken stop) : mode_(mode), stop_(std::move(stop)), outer_(g_session) {
   g_session = this;
 }
 
@@ -191,7 +191,7 @@ double FmTopPartial(const FmNote& note) {
   // Sideband k has amplitude |J_k(index)|; past k = index they only shrink.
   int top = 0;
   for (int k = 1; k < 400; ++k) {
-    const double amplitude = std::fabs(std::cyl_bessel_j(static_cast<double>(k), peakIndex));
+    const double amplitude = std::fabs(engine::BesselJ(k, peakIndex));
     if (amplitude >= 1e-4) top = k;
     else if (k > peakIndex + 1) break;
   }

@@ -10,13 +10,13 @@
 #include <memory>
 #include <span>
 #include <stdexcept>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/compat.h"
 
 namespace synth {
 
@@ -116,7 +116,7 @@ void AddNoise(Buffer& buffer, const NoiseBurst& burst);
 class Session {
  public:
   enum class Mode { Render, Sketch };
-  explicit Session(Mode mode, std::stop_token stop = {});
+  explicit Session(Mode mode, engine::StopToken stop = {});
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -146,7 +146,7 @@ class Session {
 
  private:
   Mode mode_;
-  std::stop_token stop_;
+  engine::StopToken stop_;
   uint64_t digest_ = 0xcbf29ce484222325ull;
   std::vector<FmNote> fmNotes_;
   Session* outer_;

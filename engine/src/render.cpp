@@ -66,7 +66,8 @@ Color Texture::GetPixel(int x, int y) const {
 void Texture::SetPixel(int x, int y, Color color) {
   if (x < 0 || y < 0 || x >= width() || y >= height()) return;
   const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width()) + static_cast<size_t>(x)) * 4;
-  std::ranges::copy(Bytes(color), pixels_.begin() + static_cast<std::ptrdiff_t>(i));
+  const std::array<uint8_t, 4> bytes = Bytes(color);
+  std::copy(bytes.begin(), bytes.end(), pixels_.begin() + static_cast<std::ptrdiff_t>(i));
   Touch();
 }
 

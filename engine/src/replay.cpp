@@ -1,7 +1,7 @@
 #include "engine/replay.h"
 
 #include <array>
-#include <bit>
+#include "engine/compat.h"
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -50,8 +50,8 @@ class Writer {
   void U32(uint32_t v) { Fixed(v, 4); }
   void U64(uint64_t v) { Fixed(v, 8); }
   void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-  void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
-  void F64(double v) { U64(std::bit_cast<uint64_t>(v)); }
+  void F32(float v) { U32(engine::BitCast<uint32_t>(v)); }
+  void F64(double v) { U64(engine::BitCast<uint64_t>(v)); }
   void Var(uint64_t v) {
     while (v >= 0x80) {
       bytes.push_back(static_cast<uint8_t>(v | 0x80));
@@ -83,8 +83,8 @@ class Reader {
   uint32_t U32() { return static_cast<uint32_t>(Fixed(4)); }
   uint64_t U64() { return Fixed(8); }
   int32_t I32() { return static_cast<int32_t>(U32()); }
-  float F32() { return std::bit_cast<float>(U32()); }
-  double F64() { return std::bit_cast<double>(U64()); }
+  float F32() { return engine::BitCast<float>(U32()); }
+  double F64() { return engine::BitCast<double>(U64()); }
   uint64_t Var() {
     uint64_t v = 0;
     for (int shift = 0; shift < 64; shift += 7) {
@@ -236,9 +236,9 @@ void WriteFrames(Writer& w, const std::vector<ReplayFrame>& frames) {
     if (f.pointer.wentDown) flags |= kWentDown;
     if (f.pointer.wentUp) flags |= kWentUp;
     if (f.pointer.held) flags |= kHeld;
-    const bool moved = std::bit_cast<uint64_t>(f.pointer.position) != std::bit_cast<uint64_t>(at);
+    const bool moved = engine::BitCast<uint64_t>(f.pointer.position) != engine::BitCast<uint64_t>(at);
     if (moved) flags |= kMoved;
-    const bool newStep = std::bit_cast<uint64_t>(f.realDeltaSeconds) != std::bit_cast<uint64_t>(step);
+    const bool newStep = engine::BitCast<uint64_t>(f.realDeltaSeconds) != engine::BitCast<uint64_t>(step);
     if (newStep) flags |= kNewStep;
     if (!f.focus.empty()) flags |= kFocus;
     if (f.check) flags |= kCheck;

@@ -2,10 +2,10 @@
 #include "engine/ui/event_system.h"
 
 #include <cmath>
-#include <bit>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/compat.h"
 #include "engine/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
@@ -158,7 +158,7 @@ void EventSystem::RefreshFrames() const {
     f.valid = true;
     // Bitwise, so a NaN input compares equal to itself and never forces work every query.
     bool same = f.known && !(parent && parent->changed);
-    for (size_t i = 0; same && i < in.size(); ++i) same = std::bit_cast<uint32_t>(in[i]) == std::bit_cast<uint32_t>(f.inputs[i]);
+    for (size_t i = 0; same && i < in.size(); ++i) same = engine::BitCast<uint32_t>(in[i]) == engine::BitCast<uint32_t>(f.inputs[i]);
     f.changed = !same;
     if (!f.changed) continue;
     f.inputs = in;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/compat.h"
 #include "engine/log.h"
 #include "engine/store.h"
 
@@ -62,7 +63,7 @@ std::optional<int> ParseCount(std::string_view text) {
 
 std::optional<double> ParseNumber(std::string_view text, double min, double max) {
   double value = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [ptr, ec] = engine::FromChars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value) || value < min ||
       value > max)
     return std::nullopt;

@@ -73,7 +73,7 @@ std::vector<std::string> AchievementsManager::GetKeys() const {
 void AchievementsManager::UpdateFromZobrix(const tournament::ProgressionData& values) {
   for (const auto& [key, record] : values) {
     auto it = std::find_if(Achievements.begin(), Achievements.end(),
-                           [&](const AchievementInfo& achievement) { return achievement.TargetID == key; });
+                           [&id = key](const AchievementInfo& achievement) { return achievement.TargetID == id; });
     if (it == Achievements.end()) continue;
     const std::optional<int32_t> goal = tournament::ParseDecimalInt32(record.value);
     if (!goal) {

@@ -49,7 +49,7 @@ void CustomData::WriteFromClient(const std::string& name, int32_t value) {
 void CustomData::WriteToClient(const tournament::ProgressionData& data) {
   for (const auto& [key, record] : data) {
     const bool known = std::any_of(_progressionElements.begin(), _progressionElements.end(),
-                                   [&](const ProgressionElement& element) { return element.Name() == key; });
+                                   [&id = key](const ProgressionElement& element) { return element.Name() == id; });
     // Keys nobody tracks must not reach the store: the service may hold keys of other games.
     if (!known) continue;
     const std::optional<int32_t> value = tournament::ParseDecimalInt32(record.value);

@@ -9,11 +9,12 @@
 // A sequence runs synchronously up to its first wait when started. Every wait lasts at least until
 // the next frame. Write sequences as member functions (or free functions taking what they need by
 // value): a coroutine lambda's captures die with the lambda object.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "engine/compat.h"
 
 namespace engine {
 
@@ -31,16 +32,16 @@ class Sequence {
  public:
   struct promise_type {
     SequenceWait wait;
-    std::coroutine_handle<promise_type> child;  // a nested sequence awaited by this one
+    coro::coroutine_handle<promise_type> child;  // a nested sequence awaited by this one
     std::exception_ptr error;
 
-    Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Sequence get_return_object() { return Sequence(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept { error = std::current_exception(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Sequence() = default;
   Sequence(Sequence&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}

@@ -1,11 +1,14 @@
 #include "sdl/driver_pin.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
 namespace sdl {
 
 void PinLoadedLibraries() {
+#ifndef __EMSCRIPTEN__  // a page loads no shared libraries
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void*) -> int {
         if (info->dlpi_name && info->dlpi_name[0] != '\0') {
@@ -16,6 +19,7 @@ void PinLoadedLibraries() {
         return 0;
       },
       nullptr);
+#endif
 }
 
 }  // namespace sdl

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 #include "engine/audio.h"
+#include "engine/compat.h"
 #include "engine/haptics.h"
 #include "sdl/driver_pin.h"
 #include "sdl/font.h"
@@ -14,6 +14,13 @@
 #include "engine/log.h"
 #include "sdl/gl.h"
 #include "sdl/pointer.h"
+
+#if ENGINE_HAS_THREADS
+#include <thread>
+#endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace sdl {
 namespace {
@@ -67,12 +74,15 @@ Platform::Platform(engine::World& world, const WindowOptions& options) : world_(
     throw PlatformError(what);
   };
 
+#if ENGINE_HAS_THREADS
   // The glyph atlas does not need GL: bake it while the driver loads, which takes longer. The
   // renderer waits for it; leaving the constructor, normally or by a throw, joins the thread.
+  // Without threads the renderer bakes it when it first needs it.
   std::jthread fontBake([] {
     std::string ignored;
     FontAtlas::Shared(&ignored);
   });
+#endif
 
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
@@ -132,9 +142,21 @@ Platform::Platform(engine::World& world, const WindowOptions& options) : world_(
 }
 
 Platform::~Platform() {
+#ifdef __EMSCRIPTEN__
+  if (browserLoop_) emscripten_cancel_main_loop();
+#endif
   if (world_.input().device() == &pointer_) world_.input().SetDevice(previousDevice_);
   if (mixer_ && mixer_->open()) world_.service<engine::AudioSystem>().SetBackend(nullptr);
   world_.service<engine::Haptics>().SetBackend(nullptr);
+#ifdef __EMSCRIPTEN__
+  // SDL closes the page's audio node without taking its handler away, and a block the browser
+  // had already asked for would then be mixed from the freed device (a later platform's reopening
+  // makes that memory someone else's).
+  EM_ASM({
+    var sdl = Module['SDL2'];
+    if (sdl && sdl.audio && sdl.audio.scriptProcessorNode) sdl.audio.scriptProcessorNode.onaudioprocess = null;
+  });
+#endif
   mixer_.reset();
   renderer_.reset();
   if (context_) SDL_GL_DeleteContext(context_);
@@ -169,6 +191,11 @@ void Platform::SetFocus(bool focused) {
 void Platform::ApplyDeviceSettings() {
   const engine::DeviceSettings& device = world_.device();
   const int swap = device.vSyncCount > 0 ? device.vSyncCount : 0;
+#ifdef __EMSCRIPTEN__
+  // The page's animation frames are the v-sync; a swap interval here would retime the browser's
+  // loop (0: a timer loop as fast as it can go).
+  appliedSwap_ = swap;
+#endif
   if (swap != appliedSwap_) {
     if (SDL_GL_SetSwapInterval(swap) != 0 && swap > 1) SDL_GL_SetSwapInterval(1);
     appliedSwap_ = swap;
@@ -239,7 +266,10 @@ bool Platform::ShouldStep() const { return focused_ || world_.device().runInBack
 
 bool Platform::Step(double realDeltaSeconds) {
   if (!ShouldStep()) return false;
+  const uint64_t start = SDL_GetPerformanceCounter();
   world_.Step(realDeltaSeconds);
+  stepTimes_.seconds += static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+  ++stepTimes_.steps;
   return true;
 }
 
@@ -267,6 +297,73 @@ bool Platform::Frame(double realDeltaSeconds) {
   return stepped;
 }
 
+const char* Platform::StopReason(const RunOptions& options, uint64_t frames) const {
+  return world_.quitRequested() ? (windowClosed_ ? "the window was closed" : "the game asked to quit")
+         : options.maxFrames > 0 && frames >= options.maxFrames ? "its frame limit"
+                                                                : "its time limit";
+}
+
+#ifdef __EMSCRIPTEN__
+
+uint64_t Platform::Run(const RunOptions& options) {
+  if (browserLoop_) throw PlatformError("the browser's loop is already running");
+  browserLoop_ = std::make_unique<BrowserLoop>();
+  browserLoop_->options = options;
+  browserLoop_->started = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+  // fps 0: the browser's animation frames; false: return now, the page goes on running the loop.
+  emscripten_set_main_loop_arg(&Platform::BrowserFrame, this, 0, false);
+  return 0;
+}
+
+void Platform::StopBrowserLoop() {
+  emscripten_cancel_main_loop();
+  const std::unique_ptr<BrowserLoop> loop = std::move(browserLoop_);
+  engine::Log::Info("window: stopped after " + std::to_string(loop->frames) + " frames: " +
+                    StopReason(loop->options, loop->frames));
+  if (loop->options.stopped) loop->options.stopped(loop->frames);
+}
+
+// One turn of Run's loop, minus the pacing (the display's) and the screenshot (a page has none).
+void Platform::BrowserFrame(void* self) {
+  Platform& p = *static_cast<Platform*>(self);
+  BrowserLoop& loop = *p.browserLoop_;
+  const RunOptions& options = loop.options;
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double now = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+  if (p.world_.quitRequested() || (options.maxFrames > 0 && loop.frames >= options.maxFrames) ||
+      (options.maxSeconds > 0 && now - loop.started >= options.maxSeconds))
+    return p.StopBrowserLoop();
+  if (options.beforeFrame) options.beforeFrame();
+  p.ApplyDeviceSettings();
+  // Time spent held is not game time: the first frame back steps a normal frame.
+  const double dt = options.fixedStep > 0 ? options.fixedStep : (loop.held || loop.frames == 0 ? 1.0 / 60.0 : now - loop.last);
+  if (options.frame) {
+    const bool stepped = options.frame(dt);
+    loop.held = !stepped;
+    if (stepped) {
+      loop.last = now;
+      ++loop.frames;
+    }
+    if (p.world_.quitRequested()) return p.StopBrowserLoop();
+    return;
+  }
+  p.PumpEvents();
+  if (p.world_.quitRequested()) return p.StopBrowserLoop();
+  if (!p.ShouldStep()) {
+    loop.held = true;  // the browser keeps calling; a hidden page gets no animation frames at all
+    return;
+  }
+  loop.held = false;
+  loop.last = now;
+  p.Step(dt);
+  if (p.world_.quitRequested()) return p.StopBrowserLoop();
+  p.Render();
+  ++loop.frames;
+  p.Present();
+}
+
+#else
+
 uint64_t Platform::Run(const RunOptions& options) {
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   auto now = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
@@ -279,6 +376,7 @@ uint64_t Platform::Run(const RunOptions& options) {
   while (!world_.quitRequested()) {
     if (options.maxFrames > 0 && frames >= options.maxFrames) break;
     if (options.maxSeconds > 0 && now() - started >= options.maxSeconds) break;
+    if (options.beforeFrame) options.beforeFrame();
     ApplyDeviceSettings();
     PumpEvents();
     if (world_.quitRequested()) break;
@@ -317,10 +415,7 @@ uint64_t Platform::Run(const RunOptions& options) {
   }
   // Every way out of the loop says why in the log, so a window that goes away (or stays up) after
   // a quit can be told apart from one that stopped on its own.
-  const char* reason = world_.quitRequested() ? (windowClosed_ ? "the window was closed" : "the game asked to quit")
-                       : options.maxFrames > 0 && frames >= options.maxFrames ? "its frame limit"
-                                                                              : "its time limit";
-  engine::Log::Info("window: stopped after " + std::to_string(frames) + " frames: " + reason);
+  engine::Log::Info("window: stopped after " + std::to_string(frames) + " frames: " + StopReason(options, frames));
   if (!options.screenshotPath.empty()) {
     if (lastFrame.rgba.empty()) {
       Render();
@@ -332,5 +427,7 @@ uint64_t Platform::Run(const RunOptions& options) {
   }
   return frames;
 }
+
+#endif
 
 }  // namespace sdl

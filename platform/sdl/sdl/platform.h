@@ -1,10 +1,13 @@
 #pragma once
 // The native platform: an SDL2 window with an OpenGL ES 3.0 context (desktop 3.3 core when ES is
 // not offered), the renderer, SDL2_mixer sound and mouse/touch input, around one world. The
-// platform owns the loop and calls world.Step once per frame; the game never calls it.
+// platform owns the loop and calls world.Step once per frame; the game never calls it. In a
+// browser page the window is the page's canvas (WebGL 2) and the browser's animation frames drive
+// the loop: Run starts it and returns at once.
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -40,6 +43,13 @@ struct RunOptions {
   double fixedStep = 0;       // > 0: every frame steps this many seconds instead of the wall clock
   bool pace = true;           // wait between frames to honour the target frame rate
   std::string screenshotPath; // non-empty: the last frame is written there as a PNG
+  /// Called at the start of every frame, before the events (work spread over frames).
+  std::function<void()> beforeFrame;
+  /// In a browser: runs the frame's parts (PumpEvents, Step, Render, Present) in their place, given
+  /// the frame's real time, and returns whether the world stepped (a harness timing the parts).
+  std::function<bool(double realDeltaSeconds)> frame;
+  /// In a browser: called once when the loop has stopped, with the frames stepped.
+  std::function<void(uint64_t frames)> stopped;
 };
 
 class Platform {
@@ -74,6 +84,12 @@ class Platform {
   bool ShouldStep() const;
   /// Steps the world when ShouldStep; true when it stepped.
   bool Step(double realDeltaSeconds);
+  /// The world's steps so far and the wall-clock time they took, s.
+  struct StepTimes {
+    uint64_t steps = 0;
+    double seconds = 0;
+  };
+  const StepTimes& stepTimes() const { return stepTimes_; }
   /// Draws the world into the back buffer.
   void Render();
   /// The back buffer as last rendered (call between Render and Present).
@@ -91,12 +107,28 @@ class Platform {
   /// the device settings each frame: v-sync, screen sleep and the target frame rate (60 when it
   /// is -1 and v-sync is not pacing). A world that asks to quit while stepping stops the loop
   /// before that frame is drawn. Logs (Info) why it stopped. Returns the frames stepped.
+  /// In a browser it starts the loop on the page's animation frames (the display paces it; the
+  /// v-sync and frame rate settings are the browser's) and returns 0 at once; options.stopped
+  /// tells when it ends. The platform must live until then; destroying it stops the loop.
   uint64_t Run(const RunOptions& options = {});
 
  private:
   void UpdateScreen();
   void ApplyDeviceSettings();
   void SetFocus(bool focused);
+  const char* StopReason(const RunOptions& options, uint64_t frames) const;
+#ifdef __EMSCRIPTEN__
+  // The loop the browser drives: one call per animation frame.
+  static void BrowserFrame(void* platform);
+  void StopBrowserLoop();
+  struct BrowserLoop {
+    RunOptions options;
+    double started = 0, last = 0;
+    uint64_t frames = 0;
+    bool held = false;
+  };
+  std::unique_ptr<BrowserLoop> browserLoop_;
+#endif
 
   engine::World& world_;
   SDL_Window* window_ = nullptr;
@@ -115,6 +147,7 @@ class Platform {
   bool swapPaces_ = false;       // v-sync on and the display reports a refresh rate
   int refreshRate_ = 0;
   int appliedNeverSleep_ = -1;
+  StepTimes stepTimes_;
 };
 
 /// True when a window can be shown here: SDL_VIDEODRIVER names a driver, or DISPLAY or

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/camera.h"
 #include "engine/game_object.h"
@@ -222,6 +223,20 @@ void Set(GLint location, engine::Color c) {
 }
 void Set(GLint location, engine::Vec3 v) { glUniform3fv(location, 1, &v.x); }
 
+// One level of the glyph atlas, which holds coverage only. WebGL 2 has no texture swizzle, so in a
+// browser each texel goes up as white luminance with the coverage as alpha, which samples the same
+// (1, 1, 1, coverage) that the swizzle gives elsewhere.
+void UploadCoverage(GLint level, int width, int height, const uint8_t* coverage) {
+#ifdef __EMSCRIPTEN__
+  std::vector<uint8_t> texels(static_cast<size_t>(width) * static_cast<size_t>(height) * 2, 255);
+  for (size_t i = 0; i * 2 < texels.size(); ++i) texels[i * 2 + 1] = coverage[i];
+  glTexImage2D(GL_TEXTURE_2D, level, GL_LUMINANCE_ALPHA, width, height, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+               texels.data());
+#else
+  glTexImage2D(GL_TEXTURE_2D, level, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+#endif
+}
+
 }  // namespace
 
 Renderer::Renderer() : font_(FontAtlas::Shared(&fontError_)) {
@@ -293,26 +308,28 @@ Renderer::Renderer() : font_(FontAtlas::Shared(&fontError_)) {
   glBindTexture(GL_TEXTURE_2D, atlas_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (font_.loaded()) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.width(), font_.height(), 0, GL_RED, GL_UNSIGNED_BYTE, font_.coverage().data());
+    UploadCoverage(0, font_.width(), font_.height(), font_.coverage().data());
     // The atlas brings its own mip levels: generating them in the driver is a shader pass per
     // level, which a software driver makes the slowest step of start-up.
     GLint level = 1;
     for (const CoverageLevel& mip : font_.mipLevels())
-      glTexImage2D(GL_TEXTURE_2D, level++, GL_R8, mip.width, mip.height, 0, GL_RED, GL_UNSIGNED_BYTE, mip.texels.data());
+      UploadCoverage(level++, mip.width, mip.height, mip.texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   } else {
     const uint8_t solid[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 4, 4, 0, GL_RED, GL_UNSIGNED_BYTE, solid);
+    UploadCoverage(0, 4, 4, solid);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#ifndef __EMSCRIPTEN__
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+#endif
 
   MakeVertexArray(uiVao_, uiVbo_, uiIbo_, sizeof(UiVertex),
                   {{2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, x)},
