@@ -1,5 +1,11 @@
 #include "sim_eye.h"
 
+#include <cmath>
+#include <system_error>
+
+#include "engine/compat.h"
+#include "engine/det_math.h"
+
 namespace sim {
 namespace {
 
@@ -44,6 +50,23 @@ bool Eye::OverUI(engine::Vec2 point) const { return !engine::ui::EventSystem::Of
 std::string Eye::Read(const engine::ui::Text* text) {
   if (!text || !text->gameObject().activeInHierarchy()) return {};
   return text->text;
+}
+
+float Eye::WindFromText(const std::string& text) {
+  // The number after the last space.
+  const size_t space = text.find_last_of(' ');
+  const std::string number = space == std::string::npos ? text : text.substr(space + 1);
+  float value = 0;
+  const auto [ptr, ec] = engine::FromChars(number.data(), number.data() + number.size(), value);
+  return ec == std::errc() && std::isfinite(value) ? value : 0.0f;
+}
+
+engine::Vec3 Eye::WindFromArrow(float rollDegrees) {
+  float roll = std::fmod(rollDegrees, 360.0f);
+  if (roll < 0) roll += 360;
+  const bool towardsPlusX = roll > 180;
+  const float a = (towardsPlusX ? 360 - roll : roll) * 0.017453292519943295f;
+  return {towardsPlusX ? engine::dmath::Sin(a) : -engine::dmath::Sin(a), engine::dmath::Cos(a), 0};
 }
 
 }  // namespace sim

@@ -29,6 +29,11 @@ class Eye {
   bool OverUI(engine::Vec2 point) const;
   /// The text an object shows, or "" when it is hidden or has no text.
   static std::string Read(const engine::ui::Text* text);
+  /// The wind's strength the status line reads ("Wind: 1.23" -> 1.23; 0 when it does not parse).
+  static float WindFromText(const std::string& text);
+  /// The wind's direction from the wind arrow's roll, degrees: the referee sets (0, 0, -a) for a
+  /// wind towards +x and (0, 0, a) otherwise, a being the angle from straight up.
+  static engine::Vec3 WindFromArrow(float rollDegrees);
 
  private:
   engine::World& world_;

@@ -69,25 +69,6 @@ bool IsShotStatus(const std::string& text) {
   return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
 }
 
-// "Wind: 1.23" -> 1.23; the number after the last space.
-float WindFromText(const std::string& text) {
-  const size_t space = text.find_last_of(' ');
-  const std::string number = space == std::string::npos ? text : text.substr(space + 1);
-  float value = 0;
-  const auto [ptr, ec] = engine::FromChars(number.data(), number.data() + number.size(), value);
-  return ec == std::errc() && std::isfinite(value) ? value : 0.0f;
-}
-
-// The wind arrow's roll as the referee sets it: (0, 0, -a) for a wind towards +x, (0, 0, a)
-// otherwise, a being the angle from straight up.
-engine::Vec3 WindFromArrow(float rollDegrees) {
-  float roll = std::fmod(rollDegrees, 360.0f);
-  if (roll < 0) roll += 360;
-  const bool towardsPlusX = roll > 180;
-  const float a = (towardsPlusX ? 360 - roll : roll) * 0.017453292519943295f;
-  return {towardsPlusX ? engine::dmath::Sin(a) : -engine::dmath::Sin(a), engine::dmath::Cos(a), 0};
-}
-
 bool Shown(const engine::Ref<engine::GameObject>& object) { return object && object->activeInHierarchy(); }
 
 // The action a booster button shows: its one visible icon (none for None).
@@ -422,9 +403,9 @@ Sight Simulator::Look(double aimSeconds) const {
   for (ShootingTarget* target : world_->FindObjectsOfType<ShootingTarget>())
     s.targets.push_back({target->gameObject().transform().position(), target->targetRadius, std::max(1, target->ringCount())});
   if (const Magistrate* referee = Magistrate::Instance.get()) {
-    s.windIntensity = WindFromText(Eye::Read(referee->WindText.get()));
+    s.windIntensity = Eye::WindFromText(Eye::Read(referee->WindText.get()));
     if (const engine::ui::Image* arrow = referee->WindArrow.get())
-      s.windDirection = WindFromArrow(arrow->gameObject().transform().localEulerAngles().z);
+      s.windDirection = Eye::WindFromArrow(arrow->gameObject().transform().localEulerAngles().z);
   }
   // The armed weapon's projectile: the weapon's card says how much it holds against the wind.
   if (ShootingGun* gun = shooter ? shooter->gunController() : nullptr; gun && gun->bulletPref)

@@ -89,25 +89,6 @@ struct FrameTimes {
 
 bool Shown(const engine::GameObject* object) { return object && object->activeInHierarchy(); }
 
-// "Wind: 1.23" -> 1.23; the number after the last space.
-float WindFromText(const std::string& text) {
-  const size_t space = text.find_last_of(' ');
-  const std::string number = space == std::string::npos ? text : text.substr(space + 1);
-  float value = 0;
-  const auto [ptr, ec] = engine::FromChars(number.data(), number.data() + number.size(), value);
-  return ec == std::errc() && std::isfinite(value) ? value : 0.0f;
-}
-
-// The wind arrow's roll as the referee sets it: (0, 0, -a) for a wind towards +x, (0, 0, a)
-// otherwise, a being the angle from straight up.
-engine::Vec3 WindFromArrow(float rollDegrees) {
-  float roll = std::fmod(rollDegrees, 360.0f);
-  if (roll < 0) roll += 360;
-  const bool towardsPlusX = roll > 180;
-  const float a = (towardsPlusX ? 360 - roll : roll) * 0.017453292519943295f;
-  return {towardsPlusX ? std::sin(a) : -std::sin(a), std::cos(a), 0};
-}
-
 // The match as far as the screen tells it: the machine closed, the status line up, no finish yet.
 struct MatchView {
   Magistrate* referee = nullptr;
@@ -266,9 +247,9 @@ class AimingHand {
     for (ShootingTarget* target : world_.FindObjectsOfType<ShootingTarget>())
       s.targets.push_back({target->gameObject().transform().position(), target->targetRadius, std::max(1, target->ringCount())});
     if (const Magistrate* referee = Magistrate::Instance.get()) {
-      s.windIntensity = WindFromText(sim::Eye::Read(referee->WindText.get()));
+      s.windIntensity = sim::Eye::WindFromText(sim::Eye::Read(referee->WindText.get()));
       if (const engine::ui::Image* arrow = referee->WindArrow.get())
-        s.windDirection = WindFromArrow(arrow->gameObject().transform().localEulerAngles().z);
+        s.windDirection = sim::Eye::WindFromArrow(arrow->gameObject().transform().localEulerAngles().z);
     }
     if (ShootingGun* gun = shooter.gunController(); gun && gun->bulletPref)
       if (ShootingBullet* bullet = gun->bulletPref->PrototypeComponent<ShootingBullet>(world_); bullet && bullet->windResistance)

@@ -20,17 +20,11 @@ constexpr const char* kPeriodKey = "Seeds period start";
 
 std::string SeedKey(const std::string& tournament) { return "Seed " + tournament; }
 
-std::optional<int64_t> ParseWhole(const std::optional<std::string>& text) {
+// A whole decimal number that is all of the text; none otherwise.
+template <class T>
+std::optional<T> ParseWhole(const std::optional<std::string>& text) {
   if (!text || text->empty()) return std::nullopt;
-  int64_t value = 0;
-  const auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (ec != std::errc() || ptr != text->data() + text->size()) return std::nullopt;
-  return value;
-}
-
-std::optional<uint64_t> ParseSeedText(const std::optional<std::string>& text) {
-  if (!text || text->empty()) return std::nullopt;
-  uint64_t value = 0;
+  T value = 0;
   const auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
   if (ec != std::errc() || ptr != text->data() + text->size()) return std::nullopt;
   return value;
@@ -162,12 +156,12 @@ std::optional<int64_t> LocalTournamentService::nextRotation() const {
 void LocalTournamentService::LoadOrDrawSeeds() {
   const int64_t start = PeriodStart(Now());
   if (options_.rotate) return DrawSeeds(start, "asked for at start");
-  const std::optional<int64_t> kept = ParseWhole(store_->Get(kOwnNamespace, kPeriodKey));
+  const std::optional<int64_t> kept = ParseWhole<int64_t>(store_->Get(kOwnNamespace, kPeriodKey));
   if (!kept) return DrawSeeds(start, "none kept yet");
   if (*kept != start) return DrawSeeds(start, "the period has turned");
   std::vector<uint64_t> seeds;
   for (const TournamentDef& t : tournaments_) {
-    const std::optional<uint64_t> seed = ParseSeedText(store_->Get(kOwnNamespace, SeedKey(t.name)));
+    const std::optional<uint64_t> seed = ParseWhole<uint64_t>(store_->Get(kOwnNamespace, SeedKey(t.name)));
     if (!seed) return DrawSeeds(start, "a kept seed is missing or unreadable");
     seeds.push_back(*seed);
   }

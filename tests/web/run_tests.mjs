@@ -7,8 +7,8 @@
 //
 //   node run_tests.mjs --site build-web/site [--server tools/web/serve.mjs] [--url URL] [--out DIR]
 //
-// Without --url the site is served here: by the project's server script when one is given (run
-// with PORT set to a free port), else by a small server of our own.
+// Without --url the site is served here by the project's server script (tools/web/serve.mjs unless
+// --server names another), run with PORT set to a free port.
 //
 // One line per test, then the figures; exit status 0 only when every test passed.
 import fs from 'node:fs';
@@ -16,9 +16,9 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { spawn } from 'node:child_process';
 import net from 'node:net';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { decodePng } from './png.mjs';
-import { startStaticServer } from './static_server.mjs';
 
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, word, i, all) => (word.startsWith('--') ? [...pairs, [word.slice(2), all[i + 1]]] : pairs), []));
@@ -316,11 +316,10 @@ async function test(name, needs, body) {
   }
 }
 
-const server = args.url ? { url: args.url, close: async () => {} }
-             : args.server ? await startServerScript(args.server)
-             : await startStaticServer(siteDir);
+const serverScript = args.server || path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../tools/web/serve.mjs');
+const server = args.url ? { url: args.url, close: async () => {} } : await startServerScript(serverScript);
 const siteUrl = server.url.endsWith('/') ? server.url : server.url + '/';
-console.log(`site: ${siteUrl} (${args.url ? 'given' : args.server ? path.basename(args.server) : 'the tests\' own server'})`);
+console.log(`site: ${siteUrl} (${args.url ? 'given' : path.basename(serverScript)})`);
 
 const browser = await chromium.launch({
   executablePath: browserPath,
