@@ -15,16 +15,19 @@ var autoResumeAudioContext = function () {};
 
   var shell = window.tsShell || {
     started: function () {}, isStarted: function () { return true; }, fail: function () {},
-    notice: function () {}, clearNotice: function () {}, setDetail: function () {}
+    notice: function () {}, clearNotice: function () {}, setDetail: function () {},
+    say: function (key) { return key; }, text: function (key) { return key; }, gameLanguage: function () {}
   };
+  // The page's words in its language (web/shell.html keeps them).
+  var say = shell.say, text = shell.text;
 
   // An error as a player can read it, without a closing full stop (the message adds its own).
   function describe(e) {
     var text;
-    if (!e) text = 'unknown error';
+    if (!e) text = shell.text('unknownError');
     else if (typeof e === 'string') text = e;
-    else if (e.name === 'QuotaExceededError') text = 'the storage for this site is full (QuotaExceededError)';
-    else if (e.name && e.message) text = e.name + ': ' + e.message;
+    else if (e.name === 'QuotaExceededError') text = shell.text('quotaFull');
+    else if (e.name && e.name !== 'Error' && e.message) text = e.name + ': ' + e.message;
     else text = e.message || e.name || String(e);
     return String(text).replace(/[.\s]+$/, '');
   }
@@ -54,7 +57,7 @@ var autoResumeAudioContext = function () {};
   function openDatabase(done) {
     var factory = null, req;
     try { factory = window.indexedDB; } catch (e) { return done(e); }
-    if (!factory) return done(new Error('IndexedDB is not available'));
+    if (!factory) return done(new Error(text('noIndexedDb')));
     try { req = factory.open(DB_NAME, 1); } catch (e) { return done(e); }
     var answered = false;
     function answer(err, db) { if (!answered) { answered = true; done(err, db); } }
@@ -68,8 +71,8 @@ var autoResumeAudioContext = function () {};
       db.onclose = function () { if (storage.db === db) storage.db = null; };
       answer(null, db);
     };
-    req.onerror = function (e) { if (e && e.preventDefault) e.preventDefault(); answer(req.error || new Error('IndexedDB could not be opened')); };
-    req.onblocked = function () { shell.setDetail('Waiting for another page of the game to close…'); };
+    req.onerror = function (e) { if (e && e.preventDefault) e.preventDefault(); answer(req.error || new Error(text('noOpen'))); };
+    req.onblocked = function () { shell.setDetail(say('waitingOther')); };
   }
 
   // Every entry under /data now: path -> { dir, mode, mtime (ms), size }.
@@ -129,7 +132,7 @@ var autoResumeAudioContext = function () {};
       } catch (e) { return done(e, true); }
       tx.onabort = tx.onerror = function (e) {
         if (e && e.preventDefault) e.preventDefault();
-        done(tx.error || new Error('reading the saved files failed'), true);
+        done(tx.error || new Error(text('readingFailed')), true);
         tx.onabort = tx.onerror = tx.oncomplete = null;
       };
       tx.oncomplete = function () {
@@ -179,7 +182,7 @@ var autoResumeAudioContext = function () {};
     var finished = false, began = performance.now(), bytes = 0;
     // A storage that takes this long is said to be failing; its real answer still settles it.
     var timer = setTimeout(function () {
-      if (!finished) shell.notice('Progress could not be saved in this browser: its storage has not answered for ' + ANSWER_MS / 1000 + ' s');
+      if (!finished) shell.notice(say('saveSlow', { seconds: ANSWER_MS / 1000 }));
     }, ANSWER_MS);
     function finish(err) {
       if (finished) return;
@@ -190,7 +193,7 @@ var autoResumeAudioContext = function () {};
         storage.failures++;
         storage.failedSig = sig;
         storage.lastError = describe(err);
-        shell.notice('Progress could not be saved in this browser: ' + storage.lastError);
+        shell.notice(say('saveFailed', { why: storage.lastError }));
       } else {
         storage.writes++;
         storage.lastWriteMs = performance.now() - began;
@@ -224,7 +227,7 @@ var autoResumeAudioContext = function () {};
       }
       tx.oncomplete = function () { finish(null); };
       // A full quota arrives as an abort of the whole transaction, other failures as errors first.
-      tx.onabort = function () { finish(tx.error || new Error('the write was cancelled')); };
+      tx.onabort = function () { finish(tx.error || new Error(text('writeCancelled'))); };
       tx.onerror = function (ev) { if (ev && ev.target && ev.target.error) storage.lastError = describe(ev.target.error); };
     });
   }
@@ -242,19 +245,17 @@ var autoResumeAudioContext = function () {};
   Module['preRun'].push(function () {
     try { FS.mkdir(ROOT); } catch (e) {}
     addRunDependency('ts-saved-files');
-    shell.setDetail('Reading saved progress…');
+    shell.setDetail(say('reading'));
     loadSaved(function (err, opened) {
       if (err) {
         // Without what was saved before, writing would replace it with a fresh start: no saving.
         storage.enabled = false;
-        shell.notice(opened
-          ? 'Saved progress could not be read in this browser: ' + describe(err) + '. The game runs without saving, so what was saved stays as it was.'
-          : 'Progress cannot be saved in this browser: ' + describe(err) + '. The game runs without saving.');
+        shell.notice(say(opened ? 'readFailed' : 'noStorage', { why: describe(err) }));
       } else {
         storage.enabled = true;
         setInterval(function () { save(false); }, POLL_MS);
       }
-      shell.setDetail('Starting…');
+      shell.setDetail(say('starting'));
       removeRunDependency('ts-saved-files');
     });
   });
@@ -417,6 +418,8 @@ var autoResumeAudioContext = function () {};
                lastWriteMs: Math.round(storage.lastWriteMs * 10) / 10, lastWriteBytes: storage.lastWriteBytes };
     },
     started: function () { shell.started(); watchAudio(); },
+    // The game's saved "Language" (0 EN, 1 RU, 2 DE, 3 ES), told by the program when it changes.
+    gameLanguage: function (index) { shell.gameLanguage(index); },
     audioState: function () { var c = audioContext(); return c ? c.state : 'none'; }
   };
 })();

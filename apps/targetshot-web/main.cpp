@@ -151,7 +151,7 @@ std::optional<engine::Replay> g_watch;  // a replay the lobby asked to watch
 
 EM_JS(void, ShowOnPage, (const char* text), {
   if (typeof window === 'object' && window.tsShell && window.tsShell.fail)
-    window.tsShell.fail('The game could not start', UTF8ToString(text));
+    window.tsShell.fail(window.tsShell.say ? window.tsShell.say('cannotStart') : 'The game could not start', UTF8ToString(text));
 });
 
 // Why the game cannot start, in the log and on the page ("targetshot: " taken off a parser's line).

@@ -7,12 +7,20 @@
 
 #include <stdexcept>
 
+#include "engine/store.h"
+#include "engine/world.h"
 #include "sdl/platform.h"
 
 namespace sdl {
 namespace {
 
 WebPage* g_page = nullptr;
+// The saved "Language" seldom changes: a look (one small query) per second is soon enough.
+constexpr double kLanguageCheckMs = 1000;
+
+EM_JS(void, TellLanguage, (int language), {
+  if (Module['tsPage'] && Module['tsPage'].gameLanguage) Module['tsPage'].gameLanguage(language);
+});
 
 }  // namespace
 
@@ -29,6 +37,15 @@ WebPage::~WebPage() {
 }
 
 void WebPage::FramePresented() {
+  const double now = emscripten_get_now();
+  if (!presented_ || now - languageCheckMs_ >= kLanguageCheckMs) {
+    languageCheckMs_ = now;
+    const int language = platform_.world().store().GetInt("Language", -1);
+    if (language != language_) {
+      language_ = language;
+      TellLanguage(language);
+    }
+  }
   if (presented_) return;
   presented_ = true;
   EM_ASM({

@@ -3,7 +3,8 @@
 // page's side: loading screen, saved files in IndexedDB, sound unlock, canvas size. This is the
 // program's side: the page's visibility and focus reach the world as the window's focus at once
 // (a hidden tab gets no frames, so waiting for the next frame would mean waiting for the player's
-// return), and the first presented frame takes the loading screen away.
+// return), the first presented frame takes the loading screen away, and the page speaks the game's
+// saved "Language" (and remembers it for its next loading screen).
 #ifdef __EMSCRIPTEN__
 
 namespace sdl {
@@ -19,7 +20,8 @@ class WebPage {
   WebPage(const WebPage&) = delete;
   WebPage& operator=(const WebPage&) = delete;
 
-  /// Call after every presented frame: the first one takes the loading screen away.
+  /// Call after every presented frame: the first one takes the loading screen away. About once a
+  /// second the world's saved "Language" is read and, when it changed, told to the page.
   void FramePresented();
   /// The page became visible or hidden, or gained or lost focus: the window has focus while the
   /// page is visible and focused. A change is queued as SDL's window focus event and the platform's
@@ -36,6 +38,8 @@ class WebPage {
   Platform& platform_;
   bool told_ = true;       // the focus the world has; the platform starts focused
   bool presented_ = false;
+  int language_ = -1;        // the "Language" last told to the page; -1 before the first
+  double languageCheckMs_ = 0;  // page clock of the last look at it
 };
 
 }  // namespace sdl
