@@ -113,20 +113,6 @@ std::vector<std::string> ArgumentsFromQuery(std::string_view query) {
 
 // ---------------------------------------------------------------- the game
 
-class PassedOn {
- public:
-  explicit PassedOn(const targetshot::Options& o) : args_{"targetshot"} {
-    args_.insert(args_.end(), o.passOn.begin(), o.passOn.end());
-    for (const std::string& arg : args_) argv_.push_back(arg.c_str());
-  }
-  int argc() const { return static_cast<int>(argv_.size()); }
-  const char* const* argv() const { return argv_.data(); }
-
- private:
-  std::vector<std::string> args_;
-  std::vector<const char*> argv_;
-};
-
 // What the page runs; members go in reverse order: the page, the window, the service, the world.
 struct Game {
   engine::World world;
@@ -203,7 +189,7 @@ void StartGame(bool backToLobby) {
     ShowError(targetshot::UnknownSceneError(g_options.scene, world.SceneNames()));
     return;
   }
-  const PassedOn args(g_options);
+  const targetshot::PassedOn args(g_options);
   try {
     world.SetStore(engine::OpenStore(engine::DefaultStorePath(args.argc(), args.argv())));
     game.service = tournament_local::StartLocalService(world, args.argc(), args.argv());

@@ -60,23 +60,6 @@ namespace {
 
 using targetshot::Options;
 
-// The command line the store and the tournament service read: only the settings options.cpp
-// checked, each as "--name=value", so they never re-read a word the parser took as some other
-// option's value.
-class PassedOn {
- public:
-  explicit PassedOn(const Options& o) : args_{"targetshot"} {
-    args_.insert(args_.end(), o.passOn.begin(), o.passOn.end());
-    for (const std::string& arg : args_) argv_.push_back(arg.c_str());
-  }
-  int argc() const { return static_cast<int>(argv_.size()); }
-  const char* const* argv() const { return argv_.data(); }
-
- private:
-  std::vector<std::string> args_;
-  std::vector<const char*> argv_;
-};
-
 // Scenes, stores and the tournament service; the returned service must outlive the run. Null after
 // printing the one line that says why the run cannot start (exit status 2).
 std::unique_ptr<tournament_local::LocalTournamentService> PrepareWorld(engine::World& world, const Options& o) {
@@ -90,7 +73,7 @@ std::unique_ptr<tournament_local::LocalTournamentService> PrepareWorld(engine::W
     std::fprintf(stderr, "%s\n", targetshot::UnknownSceneError(o.scene, world.SceneNames()).c_str());
     return nullptr;
   }
-  const PassedOn args(o);
+  const targetshot::PassedOn args(o);
   std::unique_ptr<tournament_local::LocalTournamentService> service;
   try {
     world.SetStore(engine::OpenStore(engine::DefaultStorePath(args.argc(), args.argv())));

@@ -73,4 +73,23 @@ std::string ScreenshotProblem(const std::filesystem::path& path);
 /// The line for a --scene that is not registered, listing the names that are.
 std::string UnknownSceneError(std::string_view scene, const std::vector<std::string>& known);
 
+// The command line the store and the tournament service read: only the settings the parser
+// checked, each as "--name=value", so they never re-read a word the parser took as some other
+// option's value. Keeps the strings argv points into.
+class PassedOn {
+ public:
+  explicit PassedOn(const Options& o) : args_{"targetshot"} {
+    args_.insert(args_.end(), o.passOn.begin(), o.passOn.end());
+    for (const std::string& arg : args_) argv_.push_back(arg.c_str());
+  }
+  PassedOn(const PassedOn&) = delete;
+  PassedOn& operator=(const PassedOn&) = delete;
+  int argc() const { return static_cast<int>(argv_.size()); }
+  const char* const* argv() const { return argv_.data(); }
+
+ private:
+  std::vector<std::string> args_;
+  std::vector<const char*> argv_;
+};
+
 }  // namespace targetshot
