@@ -312,10 +312,14 @@ void LobbyView::Refresh() {
     const std::optional<int32_t> best = service->BestScore(list[i].name, list[i].seed);
     bests_[i]->text = best ? tr("Best {0}", {std::to_string(*best)}) : tr("No score yet");
   }
+  // One read serves the list's five lines and the panel's rows.
+  shown_ = service->RecentResults(kPanelRows);
   if (results_) {
     std::string lines;
-    for (const MatchResult& r : service->RecentResults(5))
+    for (size_t i = 0; i < shown_.size() && i < kListedResults; ++i) {
+      const MatchResult& r = shown_[i];
       lines += tr("{0} (level {1})  {2}", {r.tournament, std::to_string(r.level), std::to_string(r.score)}) + "\n";
+    }
     results_->text = lines.empty() ? tr("No matches played yet") : lines.substr(0, lines.size() - 1);
   }
   if (rotation_) {
@@ -330,7 +334,6 @@ void LobbyView::Refresh() {
                           : tr("New targets and winds in {0} min", {std::to_string(minutes)});
   }
   if (!service->screenTaken()) panelOpen_ = false;
-  shown_ = service->RecentResults(kPanelRows);
   if (resultsButton_) {
     const bool any = !shown_.empty();
     if (resultsButton_->gameObject().activeSelf() != any) resultsButton_->gameObject().SetActive(any);

@@ -64,6 +64,8 @@ class LobbyView : public engine::Component {
   engine::ui::Button* panelBackButton() const { return back_.get(); }
   /// Rows the results panel holds at most.
   static constexpr size_t kPanelRows = 8;
+  /// Results the lobby itself lists (the panel shows more).
+  static constexpr size_t kListedResults = 5;
   engine::ui::Button* progressionButton() const { return progression_.get(); }
   engine::ui::Button* leaveButton() const { return leave_.get(); }
   engine::ui::Text* resultsText() const { return results_.get(); }
