@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "engine/log.h"
-#include "sim_match.h"
+#include "sim/match.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/log.h"
 #include "engine/replay.h"
 #include "scenes/shell_scenes.h"
-#include "sim_match.h"
+#include "sim/match.h"
 #include "tournament_local/local_service.h"
 #include "tournament_local/replay_player.h"
 

@@ -1,5 +1,5 @@
 // targetshot-sim: whole matches through the real scenes, played by a bot on the pointer, without a
-// window. See sim_options.h for the command line; one readable line per shot, or with --json one
+// window. See options.h for the command line; one readable line per shot, or with --json one
 // JSON object per line and match. The same arguments print the same bytes. --record keeps each
 // match's replay; --verify plays replays back and checks their scores.
 #include <cstdio>
@@ -7,31 +7,21 @@
 #include <optional>
 #include <string>
 
+#include "options.h"
 #include "engine/log.h"
 #include "engine/replay.h"
-#include "scenes/shell_scenes.h"
-#include "sim_match.h"
-#include "sim_options.h"
+#include "sim/match.h"
+#include "sim/verify.h"
 #include "tournament_local/local_service.h"
-#include "tournament_local/replay_player.h"
 
 namespace {
 
-int Verify(const sim::SimOptions& options) {
+int Verify(const sim::SimCommandLine& options) {
   int failed = 0;
   for (const std::string& file : options.verify) {
-    const engine::ReplayRead read = engine::ReadReplayFile(file);
-    if (!read.replay) {
-      std::printf("%s: %s\n", file.c_str(), read.message.c_str());
-      ++failed;
-      continue;
-    }
-    const tournament_local::ReplayVerdict v =
-        tournament_local::VerifyReplay(*read.replay, sim::RegisterSimScenes, content::kBootScene);
-    const std::string replayed = v.replayedScore ? std::to_string(*v.replayedScore) : std::string("none");
-    std::printf("%s: recorded score %d, replayed score %s, %s\n", file.c_str(), v.recordedScore, replayed.c_str(),
-                v.Describe().c_str());
-    if (!v.verified) ++failed;
+    const sim::ReplayCheck check = sim::VerifyReplayFile(file);
+    std::printf("%s: %s\n", file.c_str(), check.summary.c_str());
+    if (!check.verified) ++failed;
   }
   std::fflush(stdout);
   return failed ? 1 : 0;
@@ -55,7 +45,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", parsed.error.c_str());
     return 2;
   }
-  const sim::SimOptions& options = *parsed.options;
+  const sim::SimCommandLine& options = *parsed.options;
   if (options.help) {
     std::fputs(sim::SimUsageText().c_str(), stdout);
     return 0;

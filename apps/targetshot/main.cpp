@@ -54,7 +54,7 @@
 #include "engine/world.h"
 #include "headless/runner.h"
 #include "sdl/platform.h"
-#include "sim_window.h"
+#include "sim/window.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "engine/replay.h"
 #include "scenes/shell_scenes.h"
 #include "sdl/platform.h"
-#include "sim_match.h"
-#include "sim_options.h"
+#include "sim/match.h"
+#include "targetshot-sim/options.h"
 #include "tournament_local/local_service.h"
 #include "tournament_local/replay_player.h"
 

@@ -13,9 +13,9 @@
 #include "boost_hud/boost_machine.h"
 #include "boost_hud/booster.h"
 #include "engine/log.h"
-#include "sim_bots.h"
-#include "sim_match.h"
-#include "sim_options.h"
+#include "sim/bots.h"
+#include "sim/match.h"
+#include "targetshot-sim/options.h"
 #include "tournament_local/recording_client.h"
 #include "tournament_local/scripted_client.h"
 

@@ -16,7 +16,7 @@
 
 #include "engine/math.h"
 #include "engine/random.h"
-#include "sim_options.h"
+#include "sim/options.h"
 
 namespace sim {
 

@@ -1,11 +1,11 @@
-#include "sim_window.h"
+#include "sim/window.h"
 
 #include <cstdio>
 #include <optional>
 
 #include "sdl/image.h"
 #include "sdl/platform.h"
-#include "sim_match.h"
+#include "sim/match.h"
 #include "tournament_local/local_service.h"
 
 namespace sim {

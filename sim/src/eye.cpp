@@ -1,4 +1,4 @@
-#include "sim_eye.h"
+#include "sim/eye.h"
 
 #include <cmath>
 #include <system_error>

@@ -4,7 +4,7 @@
 // and writes the finish window of the last match as a PNG.
 #include <string>
 
-#include "sim_options.h"
+#include "sim/options.h"
 
 namespace sim {
 

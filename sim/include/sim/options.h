@@ -1,13 +1,9 @@
 #pragma once
-// The targetshot-sim command line. Every option is checked before anything starts: an unknown
-// option or a bad value gives one line "targetshot-sim: ..." and exit status 2, the way targetshot
-// itself answers.
+// What a simulated run plays: the tournament, the bot and how it gets through the boost machine,
+// how many matches, and where their reports and replays go. The simulator's command line fills it
+// in; the game's bot mode and the benchmarks build one in code.
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace sim {
 
@@ -42,7 +38,6 @@ enum class BoosterUse {
 const char* BoosterUseName(BoosterUse use);
 
 struct SimOptions {
-  bool help = false;
   /// Every tournament match draws from this seed (the local service's --tournament-seed).
   uint64_t tournamentSeed = 1;
   /// The tournament's "level" game parameter; 10, 11 and 12 select a difficulty, any other value
@@ -62,23 +57,8 @@ struct SimOptions {
   /// Where each match's replay goes: a file (one match) or a folder (a file per match); empty:
   /// none is written.
   std::string record;
-  /// Replay files to play headless and check instead of playing matches.
-  std::vector<std::string> verify;
 
   SimOptions();
 };
-
-struct SimParse {
-  std::optional<SimOptions> options;
-  /// The one line to print when options is empty.
-  std::string error;
-};
-
-/// The arguments after the program name; "--name value" and "--name=value" both work, the last of
-/// a repeated option wins.
-SimParse ParseSimCommandLine(std::span<const std::string_view> args);
-SimParse ParseSimCommandLine(int argc, const char* const* argv);
-
-std::string SimUsageText();
 
 }  // namespace sim

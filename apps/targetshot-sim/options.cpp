@@ -1,4 +1,4 @@
-#include "sim_options.h"
+#include "options.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/command_line.h"
-#include "engine/random.h"
 
 namespace sim {
 namespace {
@@ -14,7 +13,7 @@ namespace {
 constexpr int kMaxMatches = 1'000'000;
 
 using command_line::Seed;
-using Spec = command_line::OptionSpec<SimOptions>;
+using Spec = command_line::OptionSpec<SimCommandLine>;
 
 std::optional<int> Int(std::string_view text, int min, int max) {
   const auto n = command_line::SignedNumber(text, min, max);
@@ -23,53 +22,53 @@ std::optional<int> Int(std::string_view text, int min, int max) {
 
 const std::vector<Spec>& Specs() {
   static const std::vector<Spec> specs = {
-      {"--help", "", [](std::string_view, SimOptions& o) { return o.help = true; }},
+      {"--help", "", [](std::string_view, SimCommandLine& o) { return o.help = true; }},
       {"--tournament-seed", "a whole number from 0 to 2^64-1 (decimal or 0x hex)",
-       [](std::string_view v, SimOptions& o) {
+       [](std::string_view v, SimCommandLine& o) {
          const auto s = Seed(v);
          if (s) o.tournamentSeed = *s;
          return s.has_value();
        }},
       {"--engine-seed", "a whole number from 0 to 2^64-1 (decimal or 0x hex)",
-       [](std::string_view v, SimOptions& o) {
+       [](std::string_view v, SimCommandLine& o) {
          const auto s = Seed(v);
          if (s) o.engineSeed = *s;
          return s.has_value();
        }},
       {"--level", "a whole number (10, 11 and 12 are the difficulties)",
-       [](std::string_view v, SimOptions& o) {
+       [](std::string_view v, SimCommandLine& o) {
          const auto n = Int(v, INT32_MIN, INT32_MAX);
          if (n) o.level = *n;
          return n.has_value();
        }},
-      {"--cash", "", [](std::string_view, SimOptions& o) { return o.cash = true; }},
+      {"--cash", "", [](std::string_view, SimCommandLine& o) { return o.cash = true; }},
       {"--matches", "a whole number from 1 to " + std::to_string(kMaxMatches),
-       [](std::string_view v, SimOptions& o) {
+       [](std::string_view v, SimCommandLine& o) {
          const auto n = Int(v, 1, kMaxMatches);
          if (n) o.matches = *n;
          return n.has_value();
        }},
       {"--bot", "steady, quick or wild",
-       [](std::string_view v, SimOptions& o) {
+       [](std::string_view v, SimCommandLine& o) {
          for (BotKind b : {BotKind::Steady, BotKind::Quick, BotKind::Wild})
            if (v == BotName(b)) return o.bot = b, true;
          return false;
        }},
       {"--spin", "wait or tap",
-       [](std::string_view v, SimOptions& o) {
+       [](std::string_view v, SimCommandLine& o) {
          for (SpinMode m : {SpinMode::Wait, SpinMode::Tap})
            if (v == SpinName(m)) return o.spin = m, true;
          return false;
        }},
       {"--boosters", "none, all or random",
-       [](std::string_view v, SimOptions& o) {
+       [](std::string_view v, SimCommandLine& o) {
          for (BoosterUse u : {BoosterUse::None, BoosterUse::All, BoosterUse::Random})
            if (v == BoosterUseName(u)) return o.boosters = u, true;
          return false;
        }},
-      {"--json", "", [](std::string_view, SimOptions& o) { return o.json = true; }},
+      {"--json", "", [](std::string_view, SimCommandLine& o) { return o.json = true; }},
       {"--record", "a file or a folder for the replays",
-       [](std::string_view v, SimOptions& o) {
+       [](std::string_view v, SimCommandLine& o) {
          o.record = std::string(v);
          return !v.empty();
        }},
@@ -79,30 +78,8 @@ const std::vector<Spec>& Specs() {
 
 }  // namespace
 
-const char* BotName(BotKind bot) {
-  switch (bot) {
-    case BotKind::Steady: return "steady";
-    case BotKind::Quick: return "quick";
-    case BotKind::Wild: return "wild";
-  }
-  return "steady";
-}
-
-const char* SpinName(SpinMode spin) { return spin == SpinMode::Tap ? "tap" : "wait"; }
-
-const char* BoosterUseName(BoosterUse use) {
-  switch (use) {
-    case BoosterUse::None: return "none";
-    case BoosterUse::All: return "all";
-    case BoosterUse::Random: return "random";
-  }
-  return "none";
-}
-
-SimOptions::SimOptions() : engineSeed(engine::Random::kDefaultSeed) {}
-
 SimParse ParseSimCommandLine(std::span<const std::string_view> args) {
-  SimOptions o;
+  SimCommandLine o;
   // --verify takes every file after it up to the next option; the table takes the rest.
   std::vector<std::string_view> rest;
   bool verify = false;
@@ -117,7 +94,7 @@ SimParse ParseSimCommandLine(std::span<const std::string_view> args) {
     rest.push_back(arg);
   }
   if (std::string error =
-          command_line::Parse<SimOptions>("targetshot-sim", Specs(), rest, o, [](const SimOptions& x) { return x.help; });
+          command_line::Parse<SimCommandLine>("targetshot-sim", Specs(), rest, o, [](const SimCommandLine& x) { return x.help; });
       !error.empty())
     return SimParse{std::nullopt, std::move(error)};
   if (verify && o.verify.empty() && !o.help)

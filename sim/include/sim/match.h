@@ -18,9 +18,9 @@
 #include "engine/ref.h"
 #include "engine/ui/widgets.h"
 #include "engine/world.h"
-#include "sim_bots.h"
-#include "sim_eye.h"
-#include "sim_options.h"
+#include "sim/bots.h"
+#include "sim/eye.h"
+#include "sim/options.h"
 #include "tournament_local/recording_client.h"
 
 class Booster;

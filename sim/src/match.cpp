@@ -1,4 +1,4 @@
-#include "sim_match.h"
+#include "sim/match.h"
 
 #include <algorithm>
 #include <charconv>

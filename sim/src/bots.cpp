@@ -1,4 +1,4 @@
-#include "sim_bots.h"
+#include "sim/bots.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,35 @@
+#include "sim/verify.h"
+
+#include "engine/replay.h"
+#include "scenes/shell_scenes.h"
+#include "sim/match.h"
+#include "tournament_local/replay_player.h"
+
+namespace sim {
+namespace {
+
+ReplayCheck Check(const engine::ReplayRead& read) {
+  ReplayCheck out;
+  if (!read.replay) {
+    out.summary = read.message;
+    return out;
+  }
+  out.read = true;
+  const tournament_local::ReplayVerdict v =
+      tournament_local::VerifyReplay(*read.replay, RegisterSimScenes, content::kBootScene);
+  out.verified = v.verified;
+  out.recordedScore = v.recordedScore;
+  out.replayedScore = v.replayedScore;
+  const std::string replayed = v.replayedScore ? std::to_string(*v.replayedScore) : std::string("none");
+  out.summary = "recorded score " + std::to_string(v.recordedScore) + ", replayed score " + replayed + ", " +
+                v.Describe();
+  return out;
+}
+
+}  // namespace
+
+ReplayCheck VerifyReplayBytes(std::span<const uint8_t> bytes) { return Check(engine::DecodeReplay(bytes)); }
+
+ReplayCheck VerifyReplayFile(const std::string& path) { return Check(engine::ReadReplayFile(path)); }
+
+}  // namespace sim
