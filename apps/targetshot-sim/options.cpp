@@ -5,14 +5,15 @@
 #include <functional>
 #include <vector>
 
-#include "common/command_line.h"
+#include "cli/command_line.h"
+#include "engine/random.h"
 
 namespace sim {
 namespace {
 
 constexpr int kMaxMatches = 1'000'000;
 
-using command_line::Seed;
+using engine::ParseSeed;
 using Spec = command_line::OptionSpec<SimCommandLine>;
 
 std::optional<int> Int(std::string_view text, int min, int max) {
@@ -25,13 +26,13 @@ const std::vector<Spec>& Specs() {
       {"--help", "", [](std::string_view, SimCommandLine& o) { return o.help = true; }},
       {"--tournament-seed", "a whole number from 0 to 2^64-1 (decimal or 0x hex)",
        [](std::string_view v, SimCommandLine& o) {
-         const auto s = Seed(v);
+         const auto s = ParseSeed(v);
          if (s) o.tournamentSeed = *s;
          return s.has_value();
        }},
       {"--engine-seed", "a whole number from 0 to 2^64-1 (decimal or 0x hex)",
        [](std::string_view v, SimCommandLine& o) {
-         const auto s = Seed(v);
+         const auto s = ParseSeed(v);
          if (s) o.engineSeed = *s;
          return s.has_value();
        }},

@@ -10,7 +10,7 @@
 #include <random>
 #include <system_error>
 
-#include "common/command_line.h"
+#include "cli/command_line.h"
 #include "engine/random.h"
 #include "tournament_local/service_options.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 using command_line::PositiveNumber;
 using command_line::Range;
-using command_line::Seed;
+using engine::ParseSeed;
 using command_line::WholeNumber;
 using Spec = command_line::OptionSpec<Options>;
 
@@ -76,7 +76,7 @@ const std::vector<Spec>& Specs() {
          }},
         {"--engine-seed", "a whole number from 0 to 2^64-1 (decimal or 0x hex)",
          [](std::string_view v, Options& o) {
-           const auto seed = Seed(v);
+           const auto seed = ParseSeed(v);
            if (seed) o.engineSeed = seed;
            return seed.has_value();
          }},

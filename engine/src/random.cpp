@@ -1,8 +1,21 @@
 #include "engine/random.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace engine {
+
+std::optional<uint64_t> ParseSeed(std::string_view text) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  uint64_t value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
 
 void Random::Seed(uint64_t seed, uint64_t stream) {
   seed_ = seed;

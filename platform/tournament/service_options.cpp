@@ -9,6 +9,7 @@
 
 #include "engine/compat.h"
 #include "engine/log.h"
+#include "engine/random.h"
 #include "engine/store.h"
 
 namespace tournament_local {
@@ -42,18 +43,6 @@ std::string_view Flag(int argc, const char* const* argv, std::string_view name, 
   return found;
 }
 
-std::optional<uint64_t> ParseSeed(std::string_view text) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  uint64_t value = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 std::optional<int> ParseCount(std::string_view text) {
   int value = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -85,7 +74,7 @@ enum FlagIndex { kSeed, kFailRate, kFailNext, kLatency, kStore, kRotation, kRota
 bool Apply(size_t flag, std::string_view value, ServiceOptions& options) {
   switch (flag) {
     case kSeed:
-      if (const auto seed = ParseSeed(value)) return options.seed = seed, true;
+      if (const auto seed = engine::ParseSeed(value)) return options.seed = seed, true;
       return false;
     case kFailRate:
       if (const auto rate = ParseNumber(value, 0, 1)) return options.failRate = *rate, true;

@@ -1,8 +1,14 @@
 #pragma once
 // The engine's random generator (cosmetic randomness, spawning); seedable so runs repeat.
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace engine {
+
+/// A seed as the game's seeds are written on command lines and in stores: decimal, or hex after
+/// "0x", over the whole 64-bit range and all of the text; none otherwise.
+std::optional<uint64_t> ParseSeed(std::string_view text);
 
 /// PCG32 (64-bit state, 32-bit output). Same seed, same numbers on every build.
 class Random {

@@ -37,19 +37,6 @@ inline std::optional<int64_t> SignedNumber(std::string_view text, int64_t min, i
   return value;
 }
 
-/// Decimal or 0x hex over the whole 64-bit range, the way the game's seeds are written.
-inline std::optional<uint64_t> Seed(std::string_view text) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  uint64_t value = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 /// A finite decimal number above 0 and at most max ("2.5", "10", "1e2").
 inline std::optional<double> PositiveNumber(std::string_view text, double max) {
   double value = 0;
