@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "common/log_routing.h"
 #include "engine/log.h"
 #include "engine/replay.h"
 #include "scenes/shell_scenes.h"
@@ -60,8 +61,12 @@ int main(int argc, char** argv) {
     std::fputs(sim::SimUsageText().c_str(), stdout);
     return 0;
   }
-  // The game's own notes go to stderr; only what went wrong is worth reading in a long run.
+  // Only what went wrong is worth logging in a long run; of that, stderr gets the errors.
   engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
+  if (const std::string error = command_line::RouteLogForCommandLine("targetshot-sim"); !error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
   if (!options.verify.empty()) return Verify(options);
   sim::Simulator simulator(options);
   std::optional<engine::Replay> replay;
