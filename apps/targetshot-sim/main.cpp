@@ -8,6 +8,7 @@
 #include <string>
 
 #include "options.h"
+#include "cli/log_routing.h"
 #include "engine/log.h"
 #include "engine/replay.h"
 #include "sim/match.h"
@@ -50,8 +51,12 @@ int main(int argc, char** argv) {
     std::fputs(sim::SimUsageText().c_str(), stdout);
     return 0;
   }
-  // The game's own notes go to stderr; only what went wrong is worth reading in a long run.
+  // Only what went wrong is worth logging in a long run; of that, stderr gets the errors.
   engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
+  if (const std::string error = command_line::RouteLogForCommandLine("targetshot-sim"); !error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
   if (!options.verify.empty()) return Verify(options);
   sim::Simulator simulator(options);
   std::optional<engine::Replay> replay;

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "options.h"
+#include "cli/log_routing.h"
 #include "app/main_menu_controller.h"
 #include "app/save_manager.h"
 #include "demo/demo_scene.h"
@@ -262,6 +263,12 @@ int main(int argc, char** argv) {
       return 2;
     }
     replay = std::move(read.replay);
+    // Watching from the command line: stderr is for what went wrong (a replay watched from the
+    // lobby keeps the window game's log).
+    if (const std::string error = command_line::RouteLogForCommandLine("targetshot"); !error.empty()) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
   }
   const uint64_t engineSeed = targetshot::FixedEngineSeed(options).value_or(targetshot::FreshSeed());
   if (options.headless) return RunHeadless(options, engineSeed);

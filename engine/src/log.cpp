@@ -1,6 +1,8 @@
 #include "engine/log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -10,6 +12,8 @@ struct LogState {
   bool enabled = true;
   bool echo = true;
   LogLevel minimum = LogLevel::Info;
+  LogLevel stderr_minimum = LogLevel::Debug;
+  std::FILE* file = nullptr;  // owned; closed when replaced (or at exit, by the C library)
   std::deque<LogRecord> records;
 };
 
@@ -36,7 +40,12 @@ void Log::Write(LogLevel level, std::string_view text) {
   LogState& s = State();
   std::lock_guard lock(s.mutex);
   if (!s.enabled || level < s.minimum) return;
-  if (s.echo) std::fprintf(stderr, "[%s] %.*s\n", ToString(level), static_cast<int>(text.size()), text.data());
+  if (s.echo && level >= s.stderr_minimum)
+    std::fprintf(stderr, "[%s] %.*s\n", ToString(level), static_cast<int>(text.size()), text.data());
+  if (s.file) {
+    std::fprintf(s.file, "[%s] %.*s\n", ToString(level), static_cast<int>(text.size()), text.data());
+    std::fflush(s.file);  // the lines before a crash are the ones worth reading
+  }
   s.records.push_back({level, std::string(text)});
   if (s.records.size() > kMaxRecords) s.records.pop_front();
 }
@@ -56,6 +65,24 @@ void Log::SetMinimumLevel(LogLevel level) {
 void Log::SetEcho(bool echo) {
   std::lock_guard lock(State().mutex);
   State().echo = echo;
+}
+void Log::SetStderrLevel(LogLevel level) {
+  std::lock_guard lock(State().mutex);
+  State().stderr_minimum = level;
+}
+bool Log::SetFile(const std::filesystem::path& path, std::string* error) {
+  std::FILE* file = nullptr;
+  if (!path.empty()) {
+    file = std::fopen(path.c_str(), "a");
+    if (!file) {
+      if (error) *error = path.string() + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  std::lock_guard lock(State().mutex);
+  if (State().file) std::fclose(State().file);
+  State().file = file;
+  return true;
 }
 std::vector<LogRecord> Log::Records() {
   std::lock_guard lock(State().mutex);

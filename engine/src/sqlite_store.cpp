@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,6 +60,7 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
 
 // Resets a statement and drops its bindings, which point into the caller's strings.
 void Finish(sqlite3_stmt* statement) {
+  if (!statement) return;  // none prepared: the store lost its connection
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
 }
@@ -389,6 +391,132 @@ SqliteOpening OpenSqliteFile(const std::filesystem::path& path, const SqliteLayo
   return Opened(std::move(look), true, std::move(read_only_why));
 }
 
+SqliteFileState CheckSqliteFile(sqlite3* db) {
+  const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+  if (!name || !*name) return SqliteFileState::InPlace;
+  // SQLite stats the path and compares its inode with that of the file it holds open.
+  int moved = 0;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+    return SqliteFileState::InPlace;
+  struct stat info {};
+  if (stat(name, &info) == 0) return SqliteFileState::Replaced;
+  return errno == ENOENT || errno == ENOTDIR ? SqliteFileState::Gone : SqliteFileState::InPlace;
+}
+
+namespace {
+
+// Every row of the layout's tables from one connection into another, oldest rowid first (so keys keep
+// their first-write order), in one transaction of the receiver: all rows arrive or none.
+bool CopyRows(sqlite3* from, sqlite3* to, const SqliteLayout& layout, size_t* copied, std::string* why) {
+  size_t rows = 0;
+  int rc = Run(to, "BEGIN IMMEDIATE");
+  const char* failed_on = rc == SQLITE_OK ? nullptr : "cannot start writing";
+  for (const SqliteLayout::Table& table : layout.tables) {
+    if (failed_on) break;
+    // The names are the layout's own, not input.
+    std::string columns, parameters;
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+      columns += std::string(i ? ", " : "") + "\"" + table.columns[i].name + "\"";
+      parameters += std::string(i ? ", " : "") + "?" + std::to_string(i + 1);
+    }
+    const std::string select = "SELECT " + columns + " FROM \"" + table.name + "\" ORDER BY rowid";
+    const std::string insert =
+        std::string("INSERT OR REPLACE INTO \"") + table.name + "\"(" + columns + ") VALUES(" + parameters + ")";
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    if (sqlite3_prepare_v2(from, select.c_str(), -1, &read, nullptr) != SQLITE_OK) failed_on = "cannot read";
+    else if (sqlite3_prepare_v2(to, insert.c_str(), -1, &write, nullptr) != SQLITE_OK) failed_on = "cannot write";
+    while (!failed_on && (rc = sqlite3_step(read)) == SQLITE_ROW) {
+      for (int i = 0; i < static_cast<int>(table.columns.size()); ++i)
+        sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i));
+      if (sqlite3_step(write) != SQLITE_DONE) failed_on = "cannot write";
+      sqlite3_reset(write);
+      ++rows;
+    }
+    if (!failed_on && rc != SQLITE_DONE) failed_on = "cannot read";
+    if (failed_on && why)
+      *why = std::string(failed_on) + " table " + table.name + ": " +
+             sqlite3_errmsg(std::string_view(failed_on) == "cannot read" ? from : to);
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+  }
+  if (!failed_on && (rc = Run(to, "COMMIT")) != SQLITE_OK) failed_on = "cannot commit";
+  if (failed_on) {
+    if (why && why->empty()) *why = std::string(failed_on) + ": " + sqlite3_errmsg(to);
+    Run(to, "ROLLBACK");
+    return false;
+  }
+  *copied = rows;
+  return true;
+}
+
+}  // namespace
+
+SqliteReopening ReopenSqliteFileInPlace(sqlite3* db, const StoreLocation& location, const SqliteLayout& layout) {
+  SqliteReopening result;
+  result.db = db;
+  sqlite3* held = db;  // where the rows are while the path gets its file
+  const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+  if (name && *name) {
+    // Into memory first, and the connection closed before the path is opened again: a second
+    // connection of this process to a file of that name would share the -shm file (found by name)
+    // with this one, though they hold different databases.
+    sqlite3* memory = nullptr;
+    std::string why = "out of memory";
+    bool ok = sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    if (!ok && memory) why = sqlite3_errmsg(memory);
+    for (const char* sql : layout.create)
+      if (ok && Run(memory, sql) != SQLITE_OK) {
+        why = sqlite3_errmsg(memory);
+        ok = false;
+      }
+    size_t rows = 0;
+    ok = ok && CopyRows(db, memory, layout, &rows, &why);
+    if (!ok) {
+      sqlite3_close(memory);
+      result.reason = "cannot copy its values out: " + why;
+      return result;
+    }
+    // The old log may still be the -wal at the path: emptied, it cannot be replayed into whatever file
+    // lies there now. The checkpoint goes through the open descriptors, so a file renamed away gets
+    // every value it held. Then the close must not delete the -wal and -shm by name, which by now may
+    // be another file's (SQLite skips that for a file it sees moved; this makes sure).
+    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    int persist = 1;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    sqlite3_close_v2(db);
+    held = memory;
+    result.db = memory;
+  }
+
+  SqliteOpening opening;
+  try {
+    opening = OpenSqliteFileRecovering(location, layout);
+  } catch (const StoreRefused& refused) {
+    opening.reason = refused.what();
+  }
+  result.moved_to = opening.moved_to;
+  result.damage = opening.damage;
+  if (opening.db && opening.read_only) {  // the reason says why it cannot be written
+    sqlite3_close(opening.db);
+    opening.db = nullptr;
+  }
+  if (!opening.db) {
+    result.reason = opening.reason;
+    return result;
+  }
+  std::string why;
+  if (!held || !CopyRows(held, opening.db, layout, &result.rows, &why)) {
+    sqlite3_close(opening.db);
+    result.reason = "cannot write the values into " + location.string() + ": " + (held ? why : "no values");
+    return result;
+  }
+  sqlite3_close(held);
+  result.db = opening.db;
+  result.reopened = true;
+  return result;
+}
+
 const SqliteLayout& SqliteStore::Layout() {
   static const SqliteLayout layout = [] {
     SqliteLayout l;
@@ -416,7 +544,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& path
   return Adopt(std::move(opening), path, error);
 }
 
-std::unique_ptr<SqliteStore> SqliteStore::Adopt(SqliteOpening opening, const std::filesystem::path& path,
+std::unique_ptr<SqliteStore> SqliteStore::Adopt(SqliteOpening opening, const StoreLocation& path,
                                                 std::string* error) {
   std::unique_ptr<SqliteStore> store(new SqliteStore(path));  // its destructor closes the connection
   store->db_ = opening.db;
@@ -459,8 +587,16 @@ bool SqliteStore::Prepare(std::string* error) {
   return true;
 }
 
+void SqliteStore::FinalizeStatements() {
+  for (sqlite3_stmt** statement : {&select_, &upsert_int_, &upsert_text_, &keys_}) {
+    sqlite3_finalize(*statement);
+    *statement = nullptr;
+  }
+}
+
 SqliteStore::~SqliteStore() {
-  for (sqlite3_stmt* statement : {select_, upsert_int_, upsert_text_, keys_}) sqlite3_finalize(statement);
+  KeepFileInPlace();  // a file deleted after the last write would take every value with it
+  FinalizeStatements();
   if (db_ && sqlite3_close(db_) != SQLITE_OK)
     Log::Error("store " + path_.string() + ": closing failed: " + sqlite3_errmsg(db_));
 }
@@ -505,11 +641,53 @@ std::string SqliteStore::GetString(std::string_view key, std::string_view fallba
   return result;
 }
 
+void SqliteStore::KeepFileInPlace() {
+  if (read_only_) return;
+  const SqliteFileState state = homeless_ ? SqliteFileState::Gone : CheckSqliteFile(db_);
+  if (!homeless_ && state == SqliteFileState::InPlace) return;
+  const std::string how =
+      homeless_ ? lost_how_ : state == SqliteFileState::Gone ? "was deleted" : "was replaced by another file";
+  FinalizeStatements();
+  SqliteReopening reopening = ReopenSqliteFileInPlace(db_, path_, Layout());
+  db_ = reopening.db;
+  if (!reopening.moved_to.empty())
+    Log::Error("damaged store: " + reopening.damage + "; moved it to " + reopening.moved_to.string());
+  const std::string name = "store " + path_.string();
+  if (!db_) {
+    Log::Error(name + " " + how + " while in use, and its values could not be kept (" + reopening.reason +
+               "); nothing more is saved this run");
+    homeless_ = false;
+    read_only_ = true;  // no connection left to write to
+    return;
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  std::string why;
+  if (!Prepare(&why)) reopening.reason = "cannot prepare statements: " + why;
+  if (reopening.reopened && why.empty()) {
+    const std::string values = std::to_string(reopening.rows) + " values";
+    if (homeless_)
+      Log::Warning(name + ": wrote the " + values + " kept in memory into a file there again");
+    else
+      Log::Warning(name + " " + how + " while in use; wrote the " + values + " it holds into " +
+                   (state == SqliteFileState::Gone ? "a fresh file there" : "the file there now"));
+    homeless_ = false;
+    lost_how_.clear();
+    return;
+  }
+  if (!homeless_)  // once, not for every write that tries again
+    Log::Error(name + " " + how + " while in use, and no file can be written there now (" + reopening.reason +
+               "); the values of this run are kept in memory and each later write tries again");
+  homeless_ = true;
+  lost_how_ = how;
+}
+
 void SqliteStore::SetInt(std::string_view key, int32_t value) {
+  KeepFileInPlace();
   Upsert(upsert_int_, key, "int", sqlite3_bind_int(upsert_int_, 2, value));
 }
 
 void SqliteStore::SetString(std::string_view key, std::string_view value) {
+  KeepFileInPlace();
   Upsert(upsert_text_, key, "string", BindText(upsert_text_, 2, value));
 }
 

@@ -2,10 +2,27 @@
 
 #include "app/load_manager.h"
 #include "engine/log.h"
+#include "engine/sequence.h"
 #include "engine/world.h"
 #include "tournament/custom_data.h"
 
 using tournament::TournamentClient;
+
+namespace {
+
+// A client may fail inside the request itself; a retry made from that notification would nest every
+// further attempt one level deeper, until the stack runs out. One frame later the stack has unwound.
+engine::Sequence NextFrameThen(void (*request)()) {
+  co_await engine::NextFrame();
+  request();
+}
+
+// The record owns the wait: without it no request is made anyway, and it survives scene loads.
+void RetryNextFrame(void (*request)()) {
+  if (CustomData* record = CustomData::Instance().get()) record->StartSequence(NextFrameThen(request));
+}
+
+}  // namespace
 
 void ZobrixController::WriteFromServer() {
   CustomData* record = CustomData::Instance().get();
@@ -25,11 +42,11 @@ void ZobrixController::OnReceivedData(const tournament::ProgressionData& data) {
   if (CustomData* record = CustomData::Instance().get()) record->WriteToClient(data);
 }
 
-void ZobrixController::OnReceivedDataFail(const std::string& /*reason*/) { WriteFromServer(); }
+void ZobrixController::OnReceivedDataFail(const std::string& /*reason*/) { RetryNextFrame(&WriteFromServer); }
 
 void ZobrixController::OnSentDataSuccess() { engine::Log::Warning("All good"); }
 
-void ZobrixController::OnSentDataFail(const std::string& /*reason*/) { WriteToServer(); }
+void ZobrixController::OnSentDataFail(const std::string& /*reason*/) { RetryNextFrame(&WriteToServer); }
 
 void ZobrixController::OnMatchWillBegin(const tournament::MatchInfo& info) {
   // The level set-up needs "level"; say so here, where the bad information arrives.

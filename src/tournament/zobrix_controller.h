@@ -1,8 +1,8 @@
 #pragma once
 // The match-event receiver handed to the tournament client at launch, and the class-wide glue that
 // reads the progression record from the service and writes it back. Failed requests are repeated
-// from their failure notification, without limit or delay; since the client never notifies inside
-// a request, a long run of failures does not deepen the stack.
+// without limit, each on the frame after its failure notification (a sequence on the live record),
+// so a client that fails inside the request itself does not deepen the stack either.
 #include <string>
 
 #include "tournament/tournament_client.h"
@@ -16,11 +16,11 @@ class ZobrixController : public tournament::MatchEventReceiver {
   static void WriteToServer();
   /// Applies the read values to the record (CustomData::WriteToClient).
   static void OnReceivedData(const tournament::ProgressionData& data);
-  /// Reads again at once.
+  /// Reads again on the next frame.
   static void OnReceivedDataFail(const std::string& reason);
   /// Logs the warning "All good".
   static void OnSentDataSuccess();
-  /// Writes again at once, with the record's contents at the time of the retry.
+  /// Writes again on the next frame, with the record's contents at the time of the retry.
   static void OnSentDataFail(const std::string& reason);
 
   // receiver notifications

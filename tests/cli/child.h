@@ -37,6 +37,16 @@ inline std::string TargetshotExe() {
 #endif
 }
 
+/// The simulator, for the tests of its command line: the build's own, or TARGETSHOT_SIM_EXE.
+inline std::string SimExe() {
+  if (const char* exe = std::getenv("TARGETSHOT_SIM_EXE"); exe && *exe) return exe;
+#ifdef TS_SIM_EXE
+  return TS_SIM_EXE;
+#else
+  return {};
+#endif
+}
+
 struct Outcome {
   int status = -1;  // exit status; 128 + signal when killed by one
   std::string out;
@@ -80,7 +90,8 @@ class ChildTest : public ::testing::Test {
     return {"--store", store().string(), "--tournament-store", tournamentStore().string()};
   }
 
-  /// Runs targetshot with args, extra environment on top of the scratch one; waits up to timeout.
+  /// Runs the program (targetshot unless a test chose another) with args, extra environment on top of
+  /// the scratch one; waits up to timeout.
   Outcome Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& extraEnv = {},
               std::chrono::seconds timeout = std::chrono::seconds(120)) {
     std::map<std::string, std::string> env;
@@ -98,7 +109,7 @@ class ChildTest : public ::testing::Test {
     std::vector<std::string> envText;
     for (const auto& [key, value] : env) envText.push_back(key + "=" + value);
 
-    const std::string exe = TargetshotExe();
+    const std::string exe = program;
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -129,7 +140,7 @@ class ChildTest : public ::testing::Test {
       if (std::chrono::steady_clock::now() > deadline) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
-        ADD_FAILURE() << "targetshot did not finish within " << timeout.count() << " s";
+        ADD_FAILURE() << exe << " did not finish within " << timeout.count() << " s";
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -152,6 +163,7 @@ class ChildTest : public ::testing::Test {
 
   fs::path dir;
   fs::path home;
+  std::string program = TargetshotExe();
 };
 
 }  // namespace cli_test

@@ -885,6 +885,174 @@ TEST_F(SqliteStoreTest, ProcessesFindingOneDamagedFileMoveItOnce) {
   EXPECT_EQ(failures, "");
 }
 
+// ---- A file that goes away while the store is open ----
+
+TEST_F(SqliteStoreTest, CheckSqliteFileTellsWhetherThePathStillNamesTheOpenFile) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> change;
+    SqliteFileState expected;
+  };
+  const Case cases[] = {
+      {"untouched", [](const fs::path&) {}, SqliteFileState::InPlace},
+      {"deleted", [](const fs::path& p) { fs::remove(p); }, SqliteFileState::Gone},
+      {"renamed away", [](const fs::path& p) { fs::rename(p, p.string() + ".old"); }, SqliteFileState::Gone},
+      {"replaced",
+       [](const fs::path& p) {
+         WriteBytes(p.string() + ".new", "other");
+         fs::rename(p.string() + ".new", p);
+       },
+       SqliteFileState::Replaced},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = File(std::string("check") + std::to_string(&c - cases) + ".sqlite");
+    SqliteOpening opening = OpenSqliteFile(path, SqliteStore::Layout());
+    ASSERT_NE(opening.db, nullptr) << opening.reason;
+    c.change(path);
+    EXPECT_EQ(CheckSqliteFile(opening.db), c.expected);
+    sqlite3_close(opening.db);
+  }
+  sqlite3* memory = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &memory), SQLITE_OK);
+  EXPECT_EQ(CheckSqliteFile(memory), SqliteFileState::InPlace);
+  sqlite3_close(memory);
+}
+
+// The shots a store at path holds, 0..count-1, each with its own value.
+int ShotsAt(const fs::path& path, int count) {
+  auto store = SqliteStore::Open(path);
+  if (!store) return -1;
+  int found = 0;
+  for (int i = 0; i < count; ++i) found += store->GetInt("shot/" + std::to_string(i), -1) == ShotValue(i);
+  return found;
+}
+
+TEST_F(SqliteStoreTest, AFileThatGoesAwayWhileOpenIsWrittenAfreshWithEveryValue) {
+  constexpr int kShots = 100;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& path)> misuse;
+    bool replaced_by_store;  // another store of ours now lies at the path (its keys stay)
+    bool damaged;            // what now lies there is not a store: moved aside, one error
+  };
+  const Case cases[] = {
+      {"deleted", [](const fs::path& p) { fs::remove(p); }, false, false},
+      {"deleted with its -wal and -shm",
+       [](const fs::path& p) {
+         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(p.string() + suffix);
+       },
+       false, false},
+      {"its folder removed", [](const fs::path& p) { fs::remove_all(p.parent_path()); }, false, false},
+      {"renamed away", [](const fs::path& p) { fs::rename(p, p.parent_path() / "renamed.sqlite"); }, false, false},
+      {"replaced by a file that is not a store",
+       [](const fs::path& p) {
+         WriteBytes(p.parent_path() / "junk", Garbage(5000, 9));
+         fs::rename(p.parent_path() / "junk", p);
+       },
+       false, true},
+      {"replaced by another store",
+       [](const fs::path& p) {
+         const fs::path other = p.parent_path() / "other.sqlite";
+         {
+           auto store = SqliteStore::Open(other);
+           ASSERT_NE(store, nullptr);
+           store->SetInt("theirs", 9);
+           store->SetInt("before", -1);
+         }
+         fs::rename(other, p);
+       },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log::ClearRecords();
+    const fs::path folder = File(std::string("case") + std::to_string(&c - cases));
+    fs::create_directories(folder);
+    const fs::path path = folder / "store.sqlite";
+    std::string error;
+    auto store = SqliteStore::Open(path, &error);
+    ASSERT_NE(store, nullptr) << error;
+    store->SetInt("before", 1);
+    store->SetString("name", "kept");
+
+    c.misuse(path);
+    for (int i = 0; i < kShots; ++i) store->SetInt("shot/" + std::to_string(i), ShotValue(i));
+
+    // What the next run finds at the path: everything, the values from before the misuse too.
+    EXPECT_EQ(ShotsAt(path, kShots), kShots);
+    {
+      auto reader = SqliteStore::Open(path, &error);
+      ASSERT_NE(reader, nullptr) << error;
+      EXPECT_EQ(reader->GetInt("before"), 1);
+      EXPECT_EQ(reader->GetString("name"), "kept");
+      if (c.replaced_by_store) {
+        EXPECT_EQ(reader->GetInt("theirs"), 9);
+      } else {
+        std::vector<std::string> order = {"before", "name"};
+        for (int i = 0; i < kShots; ++i) order.push_back("shot/" + std::to_string(i));
+        EXPECT_THAT(reader->Keys(), ElementsAreArray(order));
+      }
+    }
+    EXPECT_EQ(store->GetInt("shot/99"), ShotValue(99));
+    EXPECT_EQ(Log::Count(LogLevel::Warning, "while in use"), 1u);
+    EXPECT_TRUE(Log::Contains(LogLevel::Warning, path.string()));
+    EXPECT_EQ(Log::Count(LogLevel::Error, ""), c.damaged ? 1u : 0u);
+    if (c.damaged) {
+      EXPECT_EQ(AsideFiles(folder).size(), 1u);
+    }
+    if (fs::exists(folder / "renamed.sqlite")) {
+      auto renamed = SqliteStore::Open(folder / "renamed.sqlite", &error);
+      ASSERT_NE(renamed, nullptr) << error;
+      EXPECT_EQ(renamed->GetString("name"), "kept") << "the renamed file lost what it held";
+    }
+
+    // Closing the store must leave the fresh file whole (its -wal has the old one's name).
+    store.reset();
+    EXPECT_EQ(ShotsAt(path, kShots), kShots);
+    EXPECT_EQ(Log::Count(LogLevel::Error, ""), c.damaged ? 1u : 0u);
+  }
+}
+
+TEST_F(SqliteStoreTest, AFileDeletedAfterTheLastWriteIsWrittenAgainWhenTheStoreCloses) {
+  const fs::path path = File();
+  {
+    auto store = SqliteStore::Open(path);
+    ASSERT_NE(store, nullptr);
+    for (int i = 0; i < 10; ++i) store->SetInt("shot/" + std::to_string(i), ShotValue(i));
+    fs::remove(path);
+  }
+  EXPECT_EQ(Log::Count(LogLevel::Warning, "was deleted while in use"), 1u);
+  EXPECT_EQ(ShotsAt(path, 10), 10);
+}
+
+TEST_F(SqliteStoreTest, WhileNoFileCanBeMadeTheValuesWaitInMemoryForOne) {
+  const fs::path path = File();
+  std::string error;
+  auto store = SqliteStore::Open(path, &error);
+  ASSERT_NE(store, nullptr) << error;
+  store->SetInt("before", 1);
+  fs::remove(path);
+  fs::create_directory(path);  // a folder where the file was: the store refuses to touch it
+
+  for (int i = 0; i < 10; ++i) store->SetInt("shot/" + std::to_string(i), ShotValue(i));
+  EXPECT_EQ(Log::Count(LogLevel::Error, "no file can be written there now"), 1u) << "one error, not one a write";
+  EXPECT_EQ(Log::Count(LogLevel::Error, ""), 1u);
+  EXPECT_EQ(store->GetInt("before"), 1);
+  EXPECT_EQ(store->GetInt("shot/9"), ShotValue(9));
+  EXPECT_TRUE(fs::is_empty(path)) << "the folder was touched";
+
+  fs::remove(path);
+  store->SetInt("after", 2);
+  EXPECT_EQ(Log::Count(LogLevel::Warning, "kept in memory into a file there again"), 1u);
+  store.reset();
+  auto reader = SqliteStore::Open(path, &error);
+  ASSERT_NE(reader, nullptr) << error;
+  EXPECT_EQ(reader->GetInt("before"), 1);
+  EXPECT_EQ(reader->GetInt("after"), 2);
+  EXPECT_EQ(ShotsAt(path, 10), 10);
+}
+
 // ---- Where the store lives ----
 
 class DefaultStorePathTest : public ::testing::Test {

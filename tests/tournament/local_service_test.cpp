@@ -316,10 +316,12 @@ TEST_F(LocalServiceTest, AThousandFailedReadsThenASuccessDeliverTheValueOnAFlatS
   tournament::ScopedCurrentClient current(&probe);
 
   ZobrixController::WriteFromServer();
-  ASSERT_TRUE(runner.RunUntil([&] { return record->_progressionElements[0].CurrentValue == 12; }, 1100));
+  // Each round takes two frames: the failure arrives on the frame after the request, the retry goes
+  // out on the frame after that.
+  ASSERT_TRUE(runner.RunUntil([&] { return record->_progressionElements[0].CurrentValue == 12; }, 2100));
   EXPECT_EQ(service->requestCount(), 1001u);
   EXPECT_EQ(world.store().GetInt("Shoot_Target"), 12);
-  EXPECT_EQ(probe.maxDepth, 2);  // a notification, and the retry it makes
+  EXPECT_EQ(probe.maxDepth, 1);  // a notification or a retry, never one inside the other
 }
 
 // ---------------------------------------------------------------- the tournament stream

@@ -2,6 +2,7 @@
 // notifications and bad input from the service. The scripted client stands in for the service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,8 +120,10 @@ TEST_F(ProgressionSyncTest, SaveWithoutAClientOnlyStores) {
 TEST_F(ProgressionSyncTest, AFailedWriteIsResentAndEachSuccessLogsAllGoodOnce) {
   UseElements({Element("A", 1)});
   ZobrixController::WriteToServer();
-  SaveManager::Save("A", 5);  // the retry sends what the record holds when it is made
   ASSERT_TRUE(client.FailWrite());
+  EXPECT_EQ(client.calls.size(), 1u);  // the retry waits for the next frame
+  SaveManager::Save("A", 5);  // the retry sends what the record holds when it is made
+  world.Step(kFrame);
   EXPECT_EQ(client.calls, (Lines{"WriteProgression PlayerData {A: 1}", "WriteProgression PlayerData {A: 5}"}));
   EXPECT_EQ(engine::Log::Count(LogLevel::Warning, "All good"), 0u);
 
@@ -137,11 +140,107 @@ TEST_F(ProgressionSyncTest, AFailedReadIsAskedAgain) {
   UseElements({Element("A", 1)});
   ZobrixController::WriteFromServer();
   ASSERT_TRUE(client.FailRead());
+  EXPECT_FALSE(client.FailRead());  // asked again only on the next frame
+  world.Step(kFrame);
   ASSERT_TRUE(client.FailRead());
+  world.Step(kFrame);
   EXPECT_EQ(client.CallCount("ReadProgression"), 3u);
   ASSERT_TRUE(client.SucceedRead({{"A", {"4"}}}));
   EXPECT_EQ(Values(*record), (std::vector<int32_t>{4}));
   EXPECT_TRUE(client.reads.empty());
+}
+
+namespace {
+
+// Answers every progression request inside the call: the first failuresLeft fail, the rest succeed.
+// Counts how deeply requests nest; past kGuard levels it stops answering, so a controller that
+// retries inside the notification fails the test instead of overflowing the stack.
+class AnsweringInsideTheCall final : public tournament::TournamentClient {
+ public:
+  static constexpr int kGuard = 64;
+  int failuresLeft = 0;
+  ProgressionData readAnswer;
+  size_t requests = 0;
+  int maxDepth = 0;
+  bool guardTripped = false;
+
+  void Launch(std::shared_ptr<tournament::MatchEventReceiver>) override {}
+  void SetLobbyMusic(const std::string&) override {}
+  void SetLobbyMusicVolume(float) override {}
+  void ReturnToLobby() override {}
+  std::optional<tournament::MatchInfo> GetMatchInfo() const override { return std::nullopt; }
+  float RandomFloat(float min, float) override { return min; }
+  int RandomInt(int min, int) override { return min; }
+  void ReportFinalScore(int) override {}
+  void SubmitScore(int, tournament::SuccessCallback, tournament::FailureCallback) override {}
+  void ReadProgression(const std::string&, const std::vector<std::string>&, tournament::ReadCallback onSuccess,
+                       tournament::FailureCallback onFailure) override {
+    Answer([&] { onSuccess(readAnswer); }, onFailure);
+  }
+  void WriteProgression(const std::string&, const tournament::ProgressionUpdates&,
+                        tournament::SuccessCallback onSuccess, tournament::FailureCallback onFailure) override {
+    Answer([&] { onSuccess(); }, onFailure);
+  }
+
+ private:
+  template <class Succeed>
+  void Answer(Succeed succeed, const tournament::FailureCallback& onFailure) {
+    ++requests;
+    if (depth_ >= kGuard) {
+      guardTripped = true;
+      return;
+    }
+    maxDepth = std::max(maxDepth, ++depth_);
+    if (failuresLeft > 0) {
+      --failuresLeft;
+      onFailure("fails at once");
+    } else {
+      succeed();
+    }
+    --depth_;
+  }
+  int depth_ = 0;
+};
+
+}  // namespace
+
+TEST_F(ProgressionSyncTest, AClientFailingInsideTheCallIsRetriedOncePerFrameOnAFlatStack) {
+  constexpr int kFailures = 10000;
+  struct Case {
+    const char* what;
+    void (*request)();
+  };
+  const Case cases[] = {{"write", &ZobrixController::WriteToServer}, {"read", &ZobrixController::WriteFromServer}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Log::ClearRecords();
+    UseElements({Element("A", 1)});
+    AnsweringInsideTheCall failing;
+    failing.failuresLeft = kFailures;
+    failing.readAnswer = {{"A", {"77"}}};
+    tournament::ScopedCurrentClient current(&failing);
+
+    c.request();
+    ASSERT_EQ(failing.requests, 1u) << "retried inside the failure notification";
+    for (int frame = 1; frame <= kFailures; ++frame) {
+      world.Step(kFrame);
+      ASSERT_EQ(failing.requests, static_cast<size_t>(frame) + 1) << "frame " << frame;
+    }
+    EXPECT_EQ(failing.failuresLeft, 0);
+    EXPECT_EQ(failing.maxDepth, 1);
+    EXPECT_FALSE(failing.guardTripped);
+
+    // The last retry succeeded: nothing more is asked.
+    world.Step(kFrame);
+    world.Step(kFrame);
+    EXPECT_EQ(failing.requests, static_cast<size_t>(kFailures) + 1);
+    if (c.request == &ZobrixController::WriteToServer) {
+      EXPECT_EQ(engine::Log::Count(LogLevel::Warning, "All good"), 1u);
+    } else {
+      EXPECT_EQ(Values(*record), (std::vector<int32_t>{77}));
+      EXPECT_EQ(world.store().GetInt("A"), 77);
+    }
+  }
 }
 
 TEST_F(ProgressionSyncTest, WithoutARecordNoRequestIsMade) {

@@ -1,6 +1,7 @@
 #pragma once
 // Debug log: levels, an on/off switch, and a record of recent lines so tests can read what was said.
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -31,6 +32,12 @@ class Log {
   static void SetMinimumLevel(LogLevel level);
   /// Print to stderr (default on); tests usually turn it off and read Records().
   static void SetEcho(bool echo);
+  /// Lines below this level are kept off stderr (default Debug: every line is printed). They are still
+  /// recorded and written to the log file. The command-line programs keep stderr for errors.
+  static void SetStderrLevel(LogLevel level);
+  /// Also appends every line to this file, flushed line by line; an empty path stops it. False, with
+  /// the reason in *error, when the file cannot be opened for appending (the old one is kept then).
+  static bool SetFile(const std::filesystem::path& path, std::string* error = nullptr);
 
   /// The most recent lines (at most 1,000), oldest first.
   static std::vector<LogRecord> Records();

@@ -151,6 +151,40 @@ SqliteOpening OpenSqliteFile(const std::filesystem::path& path, const SqliteLayo
 /// A symbolic link inside its folder is followed: the file it names is checked and, if damaged, moved.
 SqliteOpening OpenSqliteFileRecovering(const StoreLocation& location, const SqliteLayout& layout);
 
+/// Whether the file an open connection reads and writes is still the one its path names. A file deleted
+/// or renamed away while the game runs keeps taking the connection's writes, but whoever opens the path
+/// next never sees them, and a deleted one takes them along when the connection closes; a path that
+/// now names another file loses them the same way. One stat of the path: cheap enough before every
+/// write. A connection to no file (in memory) is InPlace, and so is one whose path cannot be examined
+/// just now (no permission on a folder): the file may well still be there.
+enum class SqliteFileState { InPlace, Gone, Replaced };
+SqliteFileState CheckSqliteFile(sqlite3* db);
+
+/// What ReopenSqliteFileInPlace did.
+struct SqliteReopening {
+  /// The connection to use from now on (owned by the receiver). With reopened, the file's at the path;
+  /// otherwise one still holding every row (in memory, or the old connection when even the copy
+  /// failed), to be given to ReopenSqliteFileInPlace again at a later write. Null only when not even
+  /// memory could be had: the rows are lost then (reason says so).
+  sqlite3* db = nullptr;
+  bool reopened = false;
+  size_t rows = 0;     // rows written into the file at the path
+  std::string reason;  // why the path has no file of ours yet (!reopened)
+  /// As in SqliteOpening: what lay at the path was damaged, so it was moved there.
+  std::filesystem::path moved_to;
+  std::string damage;
+};
+
+/// Gives the path a file again for a connection CheckSqliteFile no longer finds in place (or for the
+/// in-memory connection an earlier call returned). Copies every row of the layout's tables into memory
+/// and closes the connection, leaving alone the -wal and -shm files now at the path (they may belong
+/// to another file; a stale log next to a fresh file is discarded by SQLite). Then opens the location
+/// through OpenSqliteFileRecovering (a StoreRefused path, an unavailable or read-only file count as
+/// "not yet") and writes the rows there, in rowid order, in one transaction: a row whose key the file
+/// already holds replaces it, the file's other rows stay. Takes the connection over in every case; the
+/// caller finalizes its statements on it first.
+SqliteReopening ReopenSqliteFileInPlace(sqlite3* db, const StoreLocation& location, const SqliteLayout& layout);
+
 /// The game's store: one SQLite file; each Set is its own committed transaction. One connection per object.
 class SqliteStore final : public KeyValueStore {
  public:
@@ -159,7 +193,8 @@ class SqliteStore final : public KeyValueStore {
   static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& path, std::string* error = nullptr);
   /// Takes over a connection from OpenSqliteFile(Recovering) with the store's layout; null (reason in
   /// *error) when its statements cannot be prepared.
-  static std::unique_ptr<SqliteStore> Adopt(SqliteOpening opening, const std::filesystem::path& path,
+  /// The location's origin is kept for writing a fresh file there should the file vanish.
+  static std::unique_ptr<SqliteStore> Adopt(SqliteOpening opening, const StoreLocation& path,
                                             std::string* error = nullptr);
   /// The layout of the game's store file.
   static const SqliteLayout& Layout();
@@ -170,7 +205,11 @@ class SqliteStore final : public KeyValueStore {
   bool HasKey(std::string_view key) const override;
   int32_t GetInt(std::string_view key, int32_t fallback = 0) const override;
   /// On a read-only store the write is refused: the old value stays and nothing is logged (the store
-  /// warned once, when it was opened). Otherwise as KeyValueStore::SetInt.
+  /// warned once, when it was opened). Otherwise as KeyValueStore::SetInt. A file deleted, renamed away
+  /// or replaced while the store is open is noticed here (CheckSqliteFile): the store logs a warning
+  /// and writes every value it holds into a fresh file at its path (ReopenSqliteFileInPlace), then the
+  /// new value. When no file can be made there yet, one error says so and the values are kept in
+  /// memory; each later write tries again.
   void SetInt(std::string_view key, int32_t value) override;
   std::string GetString(std::string_view key, std::string_view fallback = {}) const override;
   /// As SetInt.
@@ -183,12 +222,18 @@ class SqliteStore final : public KeyValueStore {
   bool read_only() const { return read_only_; }
 
  private:
-  explicit SqliteStore(std::filesystem::path path) : path_(std::move(path)) {}
+  explicit SqliteStore(StoreLocation path) : path_(std::move(path)) {}
   bool Prepare(std::string* error);
+  void FinalizeStatements();
+  /// Before a write: gives the path a file again when it no longer names this store's (see SetInt).
+  void KeepFileInPlace();
   void Upsert(sqlite3_stmt* statement, std::string_view key, std::string_view what, int bound);
 
-  std::filesystem::path path_;
+  StoreLocation path_;
   bool read_only_ = false;
+  // The file vanished and none could be made at the path yet: the values live in memory.
+  bool homeless_ = false;
+  std::string lost_how_;  // "was deleted" or "was replaced by another file", while homeless
   sqlite3* db_ = nullptr;
   sqlite3_stmt* select_ = nullptr;  // kind, int_value, text_value of one key
   sqlite3_stmt* upsert_int_ = nullptr;
