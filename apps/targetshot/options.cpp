@@ -1,7 +1,9 @@
 #include "options.h"
 
+#if defined(__linux__)
 #include <linux/magic.h>
 #include <sys/statfs.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -217,6 +219,7 @@ namespace fs = std::filesystem;
 // The kernel's own file systems show the system's state and keep no files of anyone's. Asked of
 // the nearest folder that exists: a default location's folders may still be to make.
 const char* KernelFileSystem(fs::path folder) {
+#if defined(__linux__)
   std::error_code ec;
   while (!folder.empty() && !fs::exists(folder, ec) && folder.has_parent_path() && folder != folder.parent_path())
     folder = folder.parent_path();
@@ -240,6 +243,10 @@ const char* KernelFileSystem(fs::path folder) {
     case NSFS_MAGIC: return "nsfs";
     default: return nullptr;
   }
+#else
+  (void)folder;  // the browser's file system has none
+  return nullptr;
+#endif
 }
 
 const char* KindOf(fs::file_type type) {
