@@ -1,7 +1,8 @@
 // The local tournament service: a progression write and read through its SQLite file (what a match
-// costs at level complete and at every announcement), a frame with many notifications waiting, and
-// the tournament stream's draws.
+// costs at level complete and at every announcement), a frame with many notifications waiting, the
+// lobby's refresh over a long history of results, and the tournament stream's draws.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "engine/log.h"
 #include "engine/world.h"
+#include "tournament_local/lobby_view.h"
 #include "tournament_local/local_service.h"
 #include "tournament_local/pcg32.h"
 
@@ -67,6 +69,47 @@ void BM_DeliverNotifications(benchmark::State& state) {
   benchmark::DoNotOptimize(delivered);
 }
 BENCHMARK(BM_DeliverNotifications)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// One refresh of the lobby (each card's best on its seed, the recent results) over a store file
+// holding `range(0)` results of the four tournaments on many seeds.
+void BM_LobbyRefreshOverResults(benchmark::State& state) {
+  engine::Log::SetEcho(false);
+  const auto dir = std::filesystem::temp_directory_path() / ("ts-bench-lobby-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / "tournament.sqlite";
+  const std::vector<tournament_local::TournamentDef> lineUp = {
+      {"Morning Range", 10, false, 7}, {"Ridge Open", 11, false, 8}, {"Summit Masters", 12, false, 9},
+      {"Prize Shoot", 11, true, 10}};
+  tournament_local::ServiceStore::Open(file);  // made as this build makes it
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO results (tournament, seed, level, score) VALUES (?1, ?2, 10, ?3)", -1, &insert,
+                       nullptr);
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      const tournament_local::TournamentDef& t = lineUp[static_cast<size_t>(i % 4)];
+      sqlite3_bind_text(insert, 1, t.name.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_int64(insert, 2, i % 365);  // a year of daily seeds
+      sqlite3_bind_int64(insert, 3, (i * 7919) % 10000);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  {
+    engine::World world;
+    tournament_local::ServiceOptions options;
+    options.storePath = file;
+    tournament_local::LocalTournamentService service(world, options, lineUp);
+    for (auto _ : state) service.lobby()->Refresh();
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LobbyRefreshOverResults)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
 void BM_TournamentDraw(benchmark::State& state) {
   tournament_local::Pcg32 random(42);

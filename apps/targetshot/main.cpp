@@ -17,7 +17,8 @@
 //
 // Every option is checked before anything opens (options.h): an unknown option, a missing or bad
 // value, an unknown scene, a screenshot file that cannot be written or a store path that must be
-// refused prints one line "targetshot: ..." on stderr and exits with status 2.
+// refused (either store's, on /proc or /sys too, or the tournament replays' folder) prints one line
+// "targetshot: ..." on stderr and exits with status 2, with nothing made.
 // The engine's generator gets a fresh seed per window launch, logged with the window line, so the
 // cosmetic randomness differs between starts; headless and screenshot runs keep the engine's fixed
 // default, so the same arguments give the same run; --engine-seed N fixes it for any run.
@@ -75,10 +76,23 @@ std::unique_ptr<tournament_local::LocalTournamentService> PrepareWorld(engine::W
     return nullptr;
   }
   const targetshot::PassedOn args(o);
+  const engine::StoreLocation gameStore = engine::DefaultStorePath(args.argc(), args.argv());
+  tournament_local::ServiceOptions serviceOptions =
+      tournament_local::ServiceOptions::FromCommandLine(args.argc(), args.argv());
+  // Every path before anything is made, so a refused one leaves nothing behind (the game's store
+  // included when it is the service's path that is refused).
+  for (const std::string& problem :
+       {targetshot::StorePathProblem(gameStore, "store"),
+        targetshot::StorePathProblem(serviceOptions.storePath, "tournament store"),
+        targetshot::ReplayFolderProblem(serviceOptions.storePath)}) {
+    if (problem.empty()) continue;
+    std::fprintf(stderr, "targetshot: %s\n", problem.c_str());
+    return nullptr;
+  }
   std::unique_ptr<tournament_local::LocalTournamentService> service;
   try {
-    world.SetStore(engine::OpenStore(engine::DefaultStorePath(args.argc(), args.argv())));
-    service = tournament_local::StartLocalService(world, args.argc(), args.argv());
+    world.SetStore(engine::OpenStore(gameStore));
+    service = tournament_local::StartLocalService(world, std::move(serviceOptions));
   } catch (const engine::StoreRefused& e) {
     std::fprintf(stderr, "targetshot: %s\n", e.what());
     return nullptr;

@@ -216,6 +216,11 @@ RU="Смотреть";
 DE="Ansehen";
 ES="Ver";
 #
+EN="Replay not kept";
+RU="Повтор не сохранён";
+DE="Wiederholung nicht gespeichert";
+ES="Repetición no guardada";
+#
 EN="Seed {0}";
 RU="Сид {0}";
 DE="Seed {0}";

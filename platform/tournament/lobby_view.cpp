@@ -292,6 +292,10 @@ void LobbyView::BuildPanel(engine::Transform& top) {
     engine::ui::RectTransformOf(*watchLabel).Stretch(kPad / 2, 4, kPad / 2, 4);
     fixed(Write(watchLabel, 38, TextAnchor::MiddleCenter, kTitle, "Watch"));
     r.watch = watch;
+    // In the Watch button's place, so a result without a replay says so instead of showing nothing.
+    r.notKept = Write(Panel(w, "Not kept", face, {1, 0.5f}, {-(kPad / 2), 0}, {kWatchWidth, kTouchTarget}), 32,
+                      TextAnchor::MiddleCenter, kMuted, "Replay not kept");
+    fixed(r.notKept.get());
     r.row = row;
     rows_.push_back(r);
   }
@@ -361,6 +365,7 @@ void LobbyView::Refresh() {
     }
     const bool watchable = service->HasReplay(result);
     if (r.watch && r.watch->gameObject().activeSelf() != watchable) r.watch->gameObject().SetActive(watchable);
+    if (r.notKept && r.notKept->gameObject().activeSelf() == watchable) r.notKept->gameObject().SetActive(!watchable);
   }
   if (panel_ && panel_->activeSelf() != panelOpen_) panel_->SetActive(panelOpen_);
   // What plays is for the log, not for the player's screen.

@@ -1,7 +1,13 @@
 #include "tournament_local/local_service.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <random>
 #include <utility>
@@ -10,15 +16,21 @@
 #include "engine/wall_clock.h"
 #include "engine/world.h"
 #include "tournament_local/lobby_view.h"
+#include "tournament_local/tournament_rules.h"
 
 namespace tournament_local {
 namespace {
 
 constexpr const char* kInjectedFailure = "service unavailable (injected failure)";
 constexpr const char* kOwnRecords = "that namespace holds the service's own records";
-constexpr const char* kPeriodKey = "Seeds period start";
+// The service's own records in its store.
+constexpr const char* kSecretKey = "Seed secret";
+constexpr const char* kStoreIdKey = "Store id";
 
-std::string SeedKey(const std::string& tournament) { return "Seed " + tournament; }
+// How often new seeds were asked for in a period of that length.
+std::string DrawKey(int64_t periodSeconds, int64_t period) {
+  return "Draw " + std::to_string(periodSeconds) + " " + std::to_string(period);
+}
 
 // A whole decimal number that is all of the text; none otherwise.
 template <class T>
@@ -29,6 +41,35 @@ std::optional<T> ParseWhole(const std::optional<std::string>& text) {
   if (ec != std::errc() || ptr != text->data() + text->size()) return std::nullopt;
   return value;
 }
+
+// A store id goes into file names: sixteen lowercase hex digits and nothing else.
+bool IsStoreId(const std::optional<std::string>& text) {
+  return text && text->size() == 16 &&
+         text->find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// Holds a lock on a folder for as long as it lives: shared while a replay is written there,
+// exclusive while torn writes are cleared away. A process that dies lets go of it.
+class FolderLock {
+ public:
+  FolderLock(const std::filesystem::path& folder, int operation) {
+    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd_ >= 0 && flock(fd_, operation) != 0) {
+      if (errno == EINTR) continue;
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);  // drops the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 // "2026-12-24 00:00 UTC"
 std::string UtcTime(int64_t unixSeconds) {
@@ -89,7 +130,12 @@ LocalTournamentService::LocalTournamentService(engine::World& world, ServiceOpti
   if (options_.seed)
     for (TournamentDef& t : tournaments_) t.seed = *options_.seed;
   rotates_ = defaults && !options_.seed;
-  if (rotates_) LoadOrDrawSeeds();
+  storeId_ = KeptOrNewStoreId();
+  if (rotates_) {
+    secret_ = KeptOrNewSecret();
+    UsePeriod(rules::PeriodOf(Now(), PeriodSeconds()), options_.rotate);
+  }
+  if (!store_->path().empty()) RemoveTornReplays();
 
   engine::GameObject* object = world_.CreateObject("TournamentService");
   object->DontDestroyOnLoad();
@@ -118,7 +164,11 @@ LocalTournamentService::~LocalTournamentService() {
 }
 
 std::unique_ptr<LocalTournamentService> StartLocalService(engine::World& world, int argc, const char* const* argv) {
-  auto service = std::make_unique<LocalTournamentService>(world, ServiceOptions::FromCommandLine(argc, argv));
+  return StartLocalService(world, ServiceOptions::FromCommandLine(argc, argv));
+}
+
+std::unique_ptr<LocalTournamentService> StartLocalService(engine::World& world, ServiceOptions options) {
+  auto service = std::make_unique<LocalTournamentService>(world, std::move(options));
   std::string seeds;
   for (const TournamentDef& t : service->tournaments())
     seeds += (seeds.empty() ? "" : ", ") + t.name + " " + std::to_string(t.seed);
@@ -137,61 +187,51 @@ std::unique_ptr<LocalTournamentService> StartLocalService(engine::World& world, 
 
 int64_t LocalTournamentService::Now() const { return world_.service<engine::WallClock>().UnixSeconds(); }
 
-int64_t LocalTournamentService::PeriodSeconds() const {
-  return std::max<int64_t>(60, std::llround(options_.rotationHours * 3600));
-}
-
-int64_t LocalTournamentService::PeriodStart(int64_t unixSeconds) const {
-  const int64_t period = PeriodSeconds();
-  int64_t start = unixSeconds - unixSeconds % period;
-  if (unixSeconds % period < 0) start -= period;  // a clock before 1970 still floors
-  return start;
-}
+int64_t LocalTournamentService::PeriodSeconds() const { return rules::PeriodSeconds(options_.rotationHours); }
 
 std::optional<int64_t> LocalTournamentService::nextRotation() const {
   if (!rotates_) return std::nullopt;
-  return periodStart_ + PeriodSeconds();
+  return rules::PeriodStart(period_ + 1, PeriodSeconds());
 }
 
-void LocalTournamentService::LoadOrDrawSeeds() {
-  const int64_t start = PeriodStart(Now());
-  if (options_.rotate) return DrawSeeds(start, "asked for at start");
-  const std::optional<int64_t> kept = ParseWhole<int64_t>(store_->Get(kOwnNamespace, kPeriodKey));
-  if (!kept) return DrawSeeds(start, "none kept yet");
-  if (*kept != start) return DrawSeeds(start, "the period has turned");
-  std::vector<uint64_t> seeds;
-  for (const TournamentDef& t : tournaments_) {
-    const std::optional<uint64_t> seed = ParseWhole<uint64_t>(store_->Get(kOwnNamespace, SeedKey(t.name)));
-    if (!seed) return DrawSeeds(start, "a kept seed is missing or unreadable");
-    seeds.push_back(*seed);
-  }
-  for (size_t i = 0; i < seeds.size(); ++i) tournaments_[i].seed = seeds[i];
-  periodStart_ = start;
-  engine::Log::Info("Tournament service: seeds kept since " + UtcTime(start) + "; new ones at " +
-                    UtcTime(start + PeriodSeconds()));
+uint64_t LocalTournamentService::KeptOrNewSecret() {
+  if (const std::optional<uint64_t> kept = ParseWhole<uint64_t>(store_->Get(kOwnNamespace, kSecretKey))) return *kept;
+  const uint64_t secret = FreshSeed();
+  if (!store_->Put(kOwnNamespace, kSecretKey, std::to_string(secret)))
+    engine::Log::Error("Tournament service: its seed secret could not be kept in the store; the seeds hold for this "
+                       "run only");
+  return secret;
 }
 
-void LocalTournamentService::DrawSeeds(int64_t periodStart, const char* why) {
-  std::vector<std::pair<std::string, std::string>> entries{{kPeriodKey, std::to_string(periodStart)}};
-  for (TournamentDef& t : tournaments_) {
-    t.seed = FreshSeed();
-    entries.emplace_back(SeedKey(t.name), std::to_string(t.seed));
-  }
-  periodStart_ = periodStart;
+std::string LocalTournamentService::KeptOrNewStoreId() {
+  if (std::optional<std::string> kept = store_->Get(kOwnNamespace, kStoreIdKey); IsStoreId(kept)) return *kept;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(FreshSeed()));
+  // Without an id kept, replays cannot be told from another store's: none are kept to files.
+  if (!store_->Put(kOwnNamespace, kStoreIdKey, text)) return {};
+  return text;
+}
+
+void LocalTournamentService::UsePeriod(int64_t period, bool newDraw) {
+  const int64_t seconds = PeriodSeconds();
+  const std::string drawKey = DrawKey(seconds, period);
+  uint64_t draw = ParseWhole<uint64_t>(store_->Get(kOwnNamespace, drawKey)).value_or(0);
+  if (newDraw && !store_->Put(kOwnNamespace, drawKey, std::to_string(++draw)))
+    engine::Log::Error("Tournament service: the new seeds could not be kept in the store; they hold for this run only");
+  for (TournamentDef& t : tournaments_) t.seed = rules::PeriodSeed(secret_, seconds, period, draw, t.name);
+  period_ = period;
   // Earlier results keep the seed they were played with, so nothing else changes.
-  if (store_->PutAll(kOwnNamespace, entries))
-    engine::Log::Info(std::string("Tournament service: new seeds (") + why + ") until " +
-                      UtcTime(periodStart + PeriodSeconds()));
-  else
-    engine::Log::Error(std::string("Tournament service: new seeds (") + why +
-                       ") could not be kept in the store; they hold for this run only");
+  engine::Log::Info("Tournament service: " + std::string(newDraw ? "new seeds" : "the seeds") + " of the period from " +
+                    UtcTime(rules::PeriodStart(period, seconds)) + " until " +
+                    UtcTime(rules::PeriodStart(period + 1, seconds)));
 }
 
 void LocalTournamentService::KeepSchedule() {
   if (!rotates_) return;
   const int64_t now = Now();
-  if (!match_ && now >= periodStart_ + PeriodSeconds()) {
-    DrawSeeds(PeriodStart(now), "the period has turned");
+  // Whichever way the clock moved: the period it now shows plays that period's seeds.
+  if (const int64_t period = rules::PeriodOf(now, PeriodSeconds()); !match_ && period != period_) {
+    UsePeriod(period, false);
     changed();
     return;
   }
@@ -248,7 +288,7 @@ bool LocalTournamentService::RecordResult(int score) {
   if (stored) result.id = store_->lastResultId();
   const bool recorded = recorder_->recording();
   recorder_->ResultTaken(result);
-  if (stored && recorded && recorder_->last()) KeepReplay(result.id, *recorder_->last());
+  if (stored && recorded && recorder_->last()) KeepReplay(result, *recorder_->last());
   resultTaken(result);
   match_.reset();
   TakeScreen(true);
@@ -270,24 +310,56 @@ void LocalTournamentService::SubmitScore(int score, tournament::SuccessCallback 
 
 // ---------------------------------------------------------------- replays
 
-std::filesystem::path LocalTournamentService::ReplayFile(int64_t resultId) const {
-  const std::filesystem::path& store = store_->path();
-  return store.parent_path() / (store.stem().string() + "-replays") / (std::to_string(resultId) + ".tsreplay");
+std::filesystem::path ReplayFolderFor(const std::filesystem::path& store) {
+  if (store.empty()) return {};
+  return store.parent_path() / (store.stem().string() + "-replays");
 }
 
-void LocalTournamentService::KeepReplay(int64_t resultId, const engine::Replay& replay) {
+std::filesystem::path LocalTournamentService::ReplayFile(int64_t resultId) const {
+  if (store_->path().empty() || storeId_.empty() || resultId <= 0) return {};
+  return ReplayFolderFor(store_->path()) / (storeId_ + "-" + std::to_string(resultId) + ".tsreplay");
+}
+
+void LocalTournamentService::RemoveTornReplays() {
+  const std::filesystem::path folder = ReplayFolderFor(store_->path());
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return;
+  // Not while another process of the game is writing a replay there: its temporary file is whole
+  // in a moment. Next time, then.
+  const FolderLock alone(folder, LOCK_EX | LOCK_NB);
+  if (!alone.held()) return;
+  size_t removed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.path().extension() != ".part" || !entry.is_regular_file(ec)) continue;
+    if (std::filesystem::remove(entry.path(), ec)) ++removed;
+  }
+  if (removed > 0)
+    engine::Log::Info("Tournament service: removed " + std::to_string(removed) +
+                      " replay file(s) left half-written by an earlier run");
+}
+
+void LocalTournamentService::KeepReplay(const MatchResult& result, const engine::Replay& replay) {
   std::vector<uint8_t> bytes = engine::EncodeReplay(replay);
   if (store_->path().empty()) {
-    keptReplays_[resultId] = std::move(bytes);
+    keptReplays_[result.id] = std::move(bytes);
     while (keptReplays_.size() > kReplaysKeptInMemory) keptReplays_.erase(keptReplays_.begin());
     return;
   }
-  const std::filesystem::path file = ReplayFile(resultId);
+  const std::filesystem::path file = ReplayFile(result.id);
+  if (file.empty()) {
+    engine::Log::Error("Tournament service: the match's replay could not be kept: its store has no id to name it by");
+    return;
+  }
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   std::string error;
-  if (!engine::WriteReplayFile(file, bytes, &error))
-    engine::Log::Error("Tournament service: the match's replay could not be kept: " + error);
+  bool written = false;
+  {
+    const FolderLock writing(file.parent_path(), LOCK_SH);
+    written = engine::WriteReplayFile(file, bytes, &error);
+  }
+  if (!written) engine::Log::Error("Tournament service: the match's replay could not be kept: " + error);
+  replayVerdicts_[result.id] = written && rules::ReplayBelongsTo(replay.header, result);
 }
 
 std::optional<engine::Replay> LocalTournamentService::ReplayOf(const MatchResult& result) const {
@@ -300,23 +372,41 @@ std::optional<engine::Replay> LocalTournamentService::ReplayOf(const MatchResult
   } else {
     const std::filesystem::path file = ReplayFile(result.id);
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return std::nullopt;
+    if (file.empty() || !std::filesystem::exists(file, ec)) return std::nullopt;
     read = engine::ReadReplayFile(file);
   }
-  if (!read.replay) engine::Log::Warning("Tournament service: the replay of that result does not read: " + read.message);
+  if (!read.replay) {
+    engine::Log::Warning("Tournament service: the replay of that result does not read: " + read.message);
+    return std::nullopt;
+  }
+  // A file under the result's name that tells of another match is never offered as its replay.
+  if (!rules::ReplayBelongsTo(read.replay->header, result)) {
+    engine::Log::Warning("Tournament service: the replay kept for that result is of another match (" +
+                         read.replay->header.tournamentName + ", seed " +
+                         std::to_string(read.replay->header.tournamentSeed) + ", score " +
+                         std::to_string(read.replay->header.score) + ")");
+    return std::nullopt;
+  }
   return std::move(read.replay);
 }
 
 bool LocalTournamentService::HasReplay(const MatchResult& result) const {
   if (result.id <= 0) return false;
-  if (store_->path().empty()) return keptReplays_.count(result.id) > 0;
-  std::error_code ec;
-  return std::filesystem::is_regular_file(ReplayFile(result.id), ec);
+  if (store_->path().empty() && keptReplays_.count(result.id) == 0) return false;
+  // Read and checked once; the lobby asks on every refresh.
+  if (const auto known = replayVerdicts_.find(result.id); known != replayVerdicts_.end()) return known->second;
+  const bool belongs = ReplayOf(result).has_value();
+  replayVerdicts_[result.id] = belongs;
+  return belongs;
 }
 
 bool LocalTournamentService::WatchReplay(const MatchResult& result) {
   std::optional<engine::Replay> replay = ReplayOf(result);
-  if (!replay) return false;
+  if (!replay) {
+    // Gone or spoiled since it was checked: the lobby says so from now on.
+    if (std::exchange(replayVerdicts_[result.id], false)) changed();
+    return false;
+  }
   watchRequested(*replay);
   return true;
 }
@@ -327,7 +417,7 @@ void LocalTournamentService::ReadProgression(const std::string& nameSpace, const
                                              tournament::ReadCallback onSuccess,
                                              tournament::FailureCallback onFailure) {
   if (NextRequestFails()) return PostFailure(std::move(onFailure), kInjectedFailure);
-  if (nameSpace == kOwnNamespace) return PostFailure(std::move(onFailure), kOwnRecords);
+  if (rules::IsReservedNamespace(nameSpace)) return PostFailure(std::move(onFailure), kOwnRecords);
   tournament::ProgressionData data;
   for (const std::string& key : keys)
     if (std::optional<std::string> value = store_->Get(nameSpace, key))
@@ -342,7 +432,7 @@ void LocalTournamentService::WriteProgression(const std::string& nameSpace,
                                               tournament::SuccessCallback onSuccess,
                                               tournament::FailureCallback onFailure) {
   if (NextRequestFails()) return PostFailure(std::move(onFailure), kInjectedFailure);
-  if (nameSpace == kOwnNamespace) return PostFailure(std::move(onFailure), kOwnRecords);
+  if (rules::IsReservedNamespace(nameSpace)) return PostFailure(std::move(onFailure), kOwnRecords);
   std::vector<std::pair<std::string, std::string>> entries;
   for (const auto& [key, value] : updates) entries.emplace_back(key, std::to_string(value));
   if (!store_->PutAll(nameSpace, entries))

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -52,12 +54,19 @@ bool RunOnce(sqlite3* db, const char* sql, std::string* error) {
 // Another process of the game may hold the write lock briefly; waiting a little beats a lost write.
 constexpr int kBusyTimeoutMs = 1000;
 
-const engine::SqliteLayout& Layout() {
-  static const engine::SqliteLayout layout = [] {
+constexpr int32_t kApplicationId = 0x54535452;  // "TSTR"
+// Version 1 had the tables; version 2 adds the index the lobby's per-seed bests read through (with
+// the score in it, a best is one step down the index instead of a scan of every result).
+constexpr int kCurrentVersion = 2;
+constexpr const char* kResultsIndex =
+    "CREATE INDEX IF NOT EXISTS results_by_tournament_seed ON results (tournament, seed, score)";
+
+const engine::SqliteLayout& Layout(int version = kCurrentVersion) {
+  static const auto make = [](int v) {
     engine::SqliteLayout l;
     l.what = "tournament store";
-    l.application_id = 0x54535452;  // "TSTR"
-    l.version = 1;
+    l.application_id = kApplicationId;
+    l.version = v;
     l.tables = {
         {"progression",
          {{"namespace", "TEXT", true, 1}, {"key", "TEXT", true, 2}, {"value", "TEXT", true, 0}}},
@@ -74,17 +83,114 @@ const engine::SqliteLayout& Layout() {
         "CREATE TABLE results (id INTEGER PRIMARY KEY AUTOINCREMENT, tournament TEXT NOT NULL, "
         "seed INTEGER NOT NULL, level INTEGER NOT NULL, score INTEGER NOT NULL)",
     };
+    if (v >= 2) l.create.push_back(kResultsIndex);
     // Files from before the marks hold exactly these tables.
     l.accept_unmarked = true;
     return l;
-  }();
-  return layout;
+  };
+  static const engine::SqliteLayout first = make(1), current = make(kCurrentVersion);
+  return version == 1 ? first : current;
+}
+
+// The marks of an existing file, read without checking or changing anything; none when it does not
+// read as a database.
+struct Marks {
+  int64_t applicationId = 0;
+  int64_t version = 0;
+  int64_t objects = 0;
+};
+
+std::optional<Marks> PeekMarks(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  std::optional<Marks> marks;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 1000);
+    Marks m;
+    const std::pair<const char*, int64_t*> reads[] = {{"PRAGMA application_id", &m.applicationId},
+                                                      {"PRAGMA user_version", &m.version},
+                                                      {"SELECT count(*) FROM sqlite_master", &m.objects}};
+    bool ok = true;
+    for (const auto& [sql, value] : reads) {
+      sqlite3_stmt* statement = nullptr;
+      ok = ok && sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+           sqlite3_step(statement) == SQLITE_ROW;
+      if (ok) *value = sqlite3_column_int64(statement, 0);
+      sqlite3_finalize(statement);
+    }
+    if (ok) marks = m;
+  }
+  sqlite3_close(db);
+  return marks;
+}
+
+// The regular file an existing location names (itself, or where a link inside its folder leads);
+// empty for anything the opening would refuse or create, which is left to it.
+std::filesystem::path ExistingFile(const std::filesystem::path& location) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status own = fs::symlink_status(location, ec);
+  if (ec) return {};
+  if (own.type() == fs::file_type::regular) return location;
+  if (own.type() != fs::file_type::symlink || !fs::is_regular_file(location, ec)) return {};
+  const fs::path folder = fs::canonical(location.has_parent_path() ? location.parent_path() : fs::path("."), ec);
+  if (ec) return {};
+  const fs::path target = fs::canonical(location, ec);
+  if (ec) return {};
+  const auto [end, unused] = std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
+  (void)unused;
+  return end == folder.end() ? target : fs::path();
+}
+
+// Brings a checked file of an older version to the current one in one transaction; false (nothing
+// changed) when a step fails. Another process may have done it meanwhile: then there is nothing to do.
+bool Migrate(sqlite3* db, std::string* error) {
+  if (!RunOnce(db, "BEGIN IMMEDIATE", error)) return false;
+  sqlite3_stmt* statement = nullptr;
+  int64_t version = -1;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW)
+    version = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  const std::string setVersion = "PRAGMA user_version = " + std::to_string(kCurrentVersion);
+  const bool ok = version == kCurrentVersion ||
+                  (version == 1 && RunOnce(db, kResultsIndex, error) && RunOnce(db, setVersion.c_str(), error));
+  if (version != kCurrentVersion && version != 1 && error) *error = "it is at version " + std::to_string(version);
+  std::string ignored;
+  if (ok && RunOnce(db, "COMMIT", error)) return true;
+  RunOnce(db, "ROLLBACK", &ignored);
+  return false;
 }
 
 }  // namespace
 
 std::unique_ptr<ServiceStore> ServiceStore::Open(const engine::StoreLocation& location, std::string* error) {
-  engine::SqliteOpening opening = engine::OpenSqliteFileRecovering(location, Layout());
+  engine::SqliteOpening opening;
+  // A file of an older version does not pass the current version's check (it would be taken for
+  // another program's and moved aside): it is checked as what it is, then brought up to date.
+  if (const std::filesystem::path file = ExistingFile(location); !file.empty()) {
+    const std::optional<Marks> marks = PeekMarks(file);
+    const bool older = marks && ((marks->applicationId == kApplicationId && marks->version == 1) ||
+                                 (marks->applicationId == 0 && marks->version == 0 && marks->objects > 0));
+    if (older) {
+      opening = engine::OpenSqliteFile(file, Layout(1));
+      if (opening.failure == engine::SqliteOpening::Failure::Unavailable) {
+        if (error) *error = opening.reason;
+        return nullptr;
+      }
+      // Not what its marks said (or another process has brought it up to date since): the current
+      // version's check below judges it, and moves it aside when it is damaged.
+      if (opening.db && !opening.read_only) {
+        std::string why;
+        if (Migrate(opening.db, &why))
+          engine::Log::Info("Tournament service: its store \"" + location.string() + "\" is brought up to version " +
+                            std::to_string(kCurrentVersion));
+        else
+          engine::Log::Warning("Tournament service: its store \"" + location.string() +
+                               "\" stays at version 1 (" + why + "); the lobby reads it without the newer index");
+      }
+    }
+  }
+  if (!opening.db) opening = engine::OpenSqliteFileRecovering(location, Layout());
   if (!opening.moved_to.empty())
     engine::Log::Error("Tournament service: cannot use its store \"" + location.string() + "\" (" + opening.damage +
                        "); moved it to \"" + opening.moved_to.string() + "\" and started a fresh store");

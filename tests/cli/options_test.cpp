@@ -229,4 +229,66 @@ TEST_F(ScreenshotProblemTest, AnExistingFileIsCheckedWithoutBeingEmptied) {
   EXPECT_EQ(std::filesystem::file_size(dir / "old.png"), std::string("previous picture").size());
 }
 
+// A scratch folder of its own, like the screenshot checks.
+class StorePathProblemTest : public ScreenshotProblemTest {};
+
+// The check before anything opens refuses what the store's own opening would refuse, and no
+// more, but for the kernel's file systems, where the opening would fall back to memory.
+TEST_F(StorePathProblemTest, AStorePathIsRefusedExactlyWhenItsOpeningWouldRefuseIt) {
+  namespace fs = std::filesystem;
+  using engine::StoreLocation;
+  using engine::StoreOrigin;
+  fs::create_directories(dir / "a-folder");
+  fs::create_directories(dir / "elsewhere");
+  std::ofstream(dir / "plain") << "x";
+  fs::create_symlink(dir / "target.sqlite", dir / "inside-link");
+  fs::create_symlink(dir / "elsewhere" / "x.sqlite", dir / "a-folder" / "outside-link");
+  struct Case {
+    StoreLocation location;
+    bool refused;
+  };
+  const Case cases[] = {
+      {{dir / "new.sqlite", StoreOrigin::Named}, false},
+      {{dir / "a-folder", StoreOrigin::Named}, true},
+      {{dir / "a-folder", StoreOrigin::Default}, true},
+      {{dir / "missing" / "x.sqlite", StoreOrigin::Named}, true},
+      {{dir / "missing" / "x.sqlite", StoreOrigin::Default}, false},  // a default location's folders are made
+      {{dir / "plain" / "x.sqlite", StoreOrigin::Named}, true},
+      {{"/dev/null", StoreOrigin::Named}, true},
+      {{dir / "inside-link", StoreOrigin::Named}, false},
+      {{dir / "a-folder" / "outside-link", StoreOrigin::Named}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location.string() + (c.location.named() ? " (named)" : " (default)"));
+    const std::string problem = targetshot::StorePathProblem(c.location, "store");
+    EXPECT_EQ(!problem.empty(), c.refused) << problem;
+    if (c.refused) {
+      EXPECT_EQ(problem.rfind("store " + c.location.string() + ": ", 0), 0u) << problem;
+      EXPECT_NE(problem.find("nothing was changed"), std::string::npos) << problem;
+    }
+    bool openingRefused = false;
+    engine::Log::SetEcho(false);
+    try {
+      engine::OpenStore(c.location);
+    } catch (const engine::StoreRefused&) {
+      openingRefused = true;
+    }
+    engine::Log::SetEcho(true);
+    EXPECT_EQ(openingRefused, c.refused);
+  }
+  for (const char* kernel : {"/proc/store.sqlite", "/proc/self/store.sqlite", "/sys/kernel/store.sqlite"}) {
+    SCOPED_TRACE(kernel);
+    for (const StoreOrigin origin : {StoreOrigin::Named, StoreOrigin::Default})
+      EXPECT_NE(targetshot::StorePathProblem({kernel, origin}, "store").find(kernel), std::string::npos);
+  }
+
+  // The service's replays go in a folder beside its store.
+  EXPECT_EQ(targetshot::ReplayFolderProblem(dir / "t.sqlite"), "");
+  fs::create_directories(dir / "t-replays");
+  EXPECT_EQ(targetshot::ReplayFolderProblem(dir / "t.sqlite"), "");
+  std::ofstream(dir / "u-replays") << "x";
+  EXPECT_NE(targetshot::ReplayFolderProblem(dir / "u.sqlite").find("u-replays, which is a file"), std::string::npos)
+      << targetshot::ReplayFolderProblem(dir / "u.sqlite");
+}
+
 }  // namespace

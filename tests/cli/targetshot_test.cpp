@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <limits>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -155,24 +157,48 @@ TEST_F(TargetshotTest, TheDemoRunCounterStopsAtTheLargestInt) {
   }
 }
 
-TEST_F(TargetshotTest, AStorePathThatMustBeRefusedStopsWithOneLine) {
+// Both stores' paths and the replays' folder beside the service's store are checked before either
+// store is made, so a refused one leaves everything as it was; a kernel file system (/proc, /sys)
+// would have kept the progress in memory only, and is refused like a missing folder.
+TEST_F(TargetshotTest, AStorePathThatMustBeRefusedStopsWithOneLineBeforeAnythingIsMade) {
   fs::create_directories(dir / "a-folder");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--store", (dir / "a-folder").string(), "--tournament-store",
-                                 tournamentStore().string()},
-        std::vector<std::string>{"--store", store().string(), "--tournament-store", (dir / "a-folder").string()},
-        // A named file in a folder that does not exist is a typing mistake, not a wish for folders.
-        std::vector<std::string>{"--store", store().string(), "--tournament-store",
-                                 (dir / "a-folder" / "typo" / "t.sqlite").string()}}) {
-    SCOPED_TRACE(args[1] + " " + args[3]);
-    const Outcome run = Run(With(args, {"--headless", "--seconds", "0.1"}));
+  std::ofstream(dir / "blocked-replays") << "a file where the replays' folder goes";
+  struct Case {
+    const char* name;
+    std::string store;
+    std::string tournamentStore;
+    std::map<std::string, std::string> env;
+    std::string named;  // the path the line names
+  };
+  const std::string good = store().string(), goodTournament = tournamentStore().string();
+  const Case cases[] = {
+      {"the game's store is a folder", (dir / "a-folder").string(), goodTournament, {}, "a-folder"},
+      {"the service's store is a folder", good, (dir / "a-folder").string(), {}, "a-folder"},
+      // A named file in a folder that does not exist is a typing mistake, not a wish for folders.
+      {"the service's store in a folder that does not exist", good, (dir / "a-folder" / "typo" / "t.sqlite").string(),
+       {}, "typo"},
+      {"the game's store on /proc", "/proc/targetshot-store.sqlite", goodTournament, {}, "/proc/targetshot-store.sqlite"},
+      {"the game's store on /sys", "/sys/targetshot-store.sqlite", goodTournament, {}, "/sys/targetshot-store.sqlite"},
+      {"the game's store on /proc from the environment", "", goodTournament,
+       {{"TARGETSHOT_STORE", "/proc/self/store.sqlite"}}, "/proc/self/store.sqlite"},
+      {"the service's store on /proc", good, "/proc/self/tournament.sqlite", {}, "/proc/self/tournament.sqlite"},
+      {"the service's store on /sys", good, "/sys/kernel/tournament.sqlite", {}, "/sys/kernel/tournament.sqlite"},
+      {"the service's replays' folder is a file", good, (dir / "blocked.sqlite").string(), {}, "blocked-replays"},
+  };
+  const std::vector<std::string> before = Created();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"--headless", "--seconds", "0.1", "--tournament-store", c.tournamentStore};
+    if (!c.store.empty()) args.insert(args.end(), {"--store", c.store});
+    const Outcome run = Run(args, c.env);
     EXPECT_EQ(run.status, 2);
     const auto lines = run.errLines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().rfind("targetshot: ", 0), 0u) << run.err;
-    EXPECT_NE(lines.back().find("a-folder"), std::string::npos) << run.err;
-    EXPECT_TRUE(fs::is_directory(dir / "a-folder"));
-    EXPECT_FALSE(fs::exists(dir / "a-folder" / "typo"));
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0].rfind("targetshot: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("nothing was changed"), std::string::npos) << lines[0];
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Created(), before) << "a refused run made files";
   }
 }
 

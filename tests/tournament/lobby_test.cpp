@@ -200,12 +200,14 @@ TEST_F(LobbyTest, EveryTextIsShownInTheStoredLanguage) {
   service.ReportFinalScore(5300);
   EXPECT_EQ(lobby().bestTexts()[1]->text, "Bestwert 5300");
   EXPECT_EQ(lobby().resultsText()->text, "Hills (Stufe 11)  5300");
+  EXPECT_EQ(lobby().resultRows()[0].notKept->text, "Wiederholung nicht gespeichert");  // no match scene was recorded
 
   // A later change of language shows at the next refresh; the tournaments' names stay as given.
   world.store().SetInt("Language", 1);
   service.ReturnToLobby();
   EXPECT_EQ(lobby().resultsText()->text, "Hills (\xd1\x83\xd1\x80\xd0\xbe\xd0\xb2\xd0\xb5\xd0\xbd\xd1\x8c 11)  5300");
-  Lines english = {"TOURNAMENTS", "Leave", "Recent results", "Progression room", "CASH", "No score yet"};
+  Lines english = {"TOURNAMENTS", "Leave", "Recent results", "Progression room", "CASH", "No score yet",
+                   "Replay not kept"};
   for (const std::string& text : LobbyTexts())
     EXPECT_EQ(std::find(english.begin(), english.end(), text), english.end()) << "still in English: " << text;
 }

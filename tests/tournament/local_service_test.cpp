@@ -460,19 +460,71 @@ TEST_F(SeedsTest, ARunningServiceRotatesWhenThePeriodTurnsButNeverDuringAMatch) 
 }
 
 TEST_F(SeedsTest, TheGameCannotReadOrWriteTheServicesOwnRecords) {
-  Open();
+  const std::vector<uint64_t> seeds = Open();
+  const std::optional<std::string> secret = service->store().Get(LocalTournamentService::kOwnNamespace, "Seed secret");
+  ASSERT_TRUE(secret);
   std::vector<std::string> failures;
   bool read = false;
-  service->ReadProgression(LocalTournamentService::kOwnNamespace, {"Seeds period start"},
+  service->ReadProgression(LocalTournamentService::kOwnNamespace, {"Seed secret"},
                            [&](const ProgressionData&) { read = true; },
                            [&](const std::string& why) { failures.push_back(why); });
-  service->WriteProgression(LocalTournamentService::kOwnNamespace, {{"Seed Morning Range", 1}}, nullptr,
+  service->WriteProgression(LocalTournamentService::kOwnNamespace, {{"Seed secret", 1}}, nullptr,
                             [&](const std::string& why) { failures.push_back(why); });
   runner.Run(1);
   EXPECT_FALSE(read);
   EXPECT_EQ(failures.size(), 2u);
-  EXPECT_EQ(service->store().Get(LocalTournamentService::kOwnNamespace, "Seed Morning Range"),
-            std::to_string(service->tournaments()[0].seed));
+  EXPECT_EQ(service->store().Get(LocalTournamentService::kOwnNamespace, "Seed secret"), secret);
+  EXPECT_EQ(Open(), seeds);
+}
+
+// A period plays the same seeds on a device however its clock moves, and the lobby counts down to
+// the end of the period the clock shows.
+TEST_F(SeedsTest, AClockMovedBackAndForthShowsEachPeriodsOwnSeedsAndCountdown) {
+  const int64_t day1 = 1'798'000'000, day2 = day1 + 86'400;  // 09:46:40 UTC on both
+  now = day1;
+  const std::vector<uint64_t> first = Open();
+  now = day2;
+  const std::vector<uint64_t> second = Open();
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_NE(second[i], first[i]) << "tournament " << i;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    now = day1;
+    EXPECT_EQ(Open(), first) << "day 1 again";
+    now = day2;
+    EXPECT_EQ(Open(), second) << "day 2 again";
+  }
+
+  // While it runs, the lobby showing.
+  now = day1;
+  Open();
+  service->Launch(std::make_shared<RecordingReceiver>(world));
+  auto seeds = [this] {
+    std::vector<uint64_t> s;
+    for (const TournamentDef& t : service->tournaments()) s.push_back(t.seed);
+    return s;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    now = day2;
+    runner.Run(1);
+    EXPECT_EQ(seeds(), second);
+    EXPECT_EQ(service->nextRotation(), std::optional<int64_t>(1'798'156'800));
+    now = day1;
+    runner.Run(1);
+    EXPECT_EQ(seeds(), first);
+    EXPECT_EQ(service->nextRotation(), std::optional<int64_t>(1'798'070'400));
+    EXPECT_EQ(service->lobby()->rotationText()->text, "New targets and winds in 19 h 34 min");
+  }
+
+  // New seeds asked for on day 1 are day 1's from then on; day 2 keeps its own.
+  ServiceOptions rotate = options;
+  rotate.rotate = true;
+  const std::vector<uint64_t> forced = Open(rotate);
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_NE(forced[i], first[i]) << "tournament " << i;
+  now = day2;
+  EXPECT_EQ(Open(), second);
+  now = day1;
+  EXPECT_EQ(Open(), forced);
 }
 
 // ---------------------------------------------------------------- lobby actions and results

@@ -92,6 +92,42 @@ int InChild(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The one number a query answers, or -1 when it fails.
+int64_t SqlNumber(const fs::path& path, const char* sql) {
+  sqlite3* db = nullptr;
+  int64_t value = -1;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+    value = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return value;
+}
+
+// How SQLite would answer the lobby's best for a seed: "... USING COVERING INDEX ..." or a scan.
+std::string BestForSeedPlan(const fs::path& path) {
+  sqlite3* db = nullptr;
+  std::string plan;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db,
+                         "EXPLAIN QUERY PLAN SELECT MAX(score) FROM results WHERE tournament = 'Hills' AND seed = 7",
+                         -1, &statement, nullptr) == SQLITE_OK)
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      plan += reinterpret_cast<const char*>(sqlite3_column_text(statement, 3)) + std::string(";");
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return plan;
+}
+
+// The tables as the first version made them.
+constexpr const char* kFirstVersionTables =
+    "CREATE TABLE progression (namespace TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
+    "PRIMARY KEY (namespace, key));"
+    "CREATE TABLE results (id INTEGER PRIMARY KEY AUTOINCREMENT, tournament TEXT NOT NULL, "
+    "seed INTEGER NOT NULL, level INTEGER NOT NULL, score INTEGER NOT NULL);";
+
 class ServiceStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -114,6 +150,19 @@ TEST_F(ServiceStoreTest, ADamagedFileIsMovedAsideAndAFreshStoreKeepsWhatFollows)
       {"not a database", [](const fs::path& p) { WriteBytes(p, std::string(3000, '\x5a') + "not sqlite"); }},
       {"another program's database",
        [](const fs::path& p) { Sql(p, "CREATE TABLE players(id INTEGER PRIMARY KEY, name TEXT)"); }},
+      // Neither is brought up to date as an older version of ours: both are moved aside untouched.
+      {"marked as ours with a version this build does not know",
+       [](const fs::path& p) {
+         Sql(p, (std::string(kFirstVersionTables) +
+                 "PRAGMA application_id = 1414747218; PRAGMA user_version = 9;"
+                 "INSERT INTO results (tournament, seed, level, score) VALUES ('Hills', 7, 11, 900);")
+                    .c_str());
+       }},
+      {"another program's database with a results table",
+       [](const fs::path& p) {
+         Sql(p, "CREATE TABLE results(tournament TEXT, seed INTEGER, score INTEGER, player TEXT);"
+                "INSERT INTO results VALUES ('Hills', 7, 900, 'someone')");
+       }},
       {"progression table of the wrong shape",
        [](const fs::path& p) {
          Sql(p, "CREATE TABLE progression(key TEXT, value BLOB); INSERT INTO progression VALUES('a', 1)");
@@ -146,6 +195,59 @@ TEST_F(ServiceStoreTest, ADamagedFileIsMovedAsideAndAFreshStoreKeepsWhatFollows)
     EXPECT_EQ(again->RecentResults(5), (std::vector<MatchResult>{{"Flat", 42, 10, 1200}}));
     EXPECT_EQ(Log::Count(LogLevel::Error, ""), 0u);
   }
+}
+
+// A file of an older version opens with everything it holds and gains the index the lobby's bests
+// are read through, in one step that later openings find done.
+TEST_F(ServiceStoreTest, AnOlderVersionsFileIsBroughtUpToDateAndKeepsItsResults) {
+  struct Case {
+    const char* name;
+    const char* marks;
+  };
+  const Case cases[] = {
+      {"version 1", "PRAGMA application_id = 1414747218; PRAGMA user_version = 1;"},
+      {"from before the marks", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path path = dir.path() / "tournament.sqlite";
+    Sql(path, (std::string(kFirstVersionTables) + c.marks +
+               "INSERT INTO progression VALUES ('PlayerData', 'A', '5');"
+               "INSERT INTO results (tournament, seed, level, score) VALUES ('Hills', 7, 11, 900), "
+               "('Hills', 7, 11, 1400), ('Hills', 8, 11, 2000), ('Flat', 7, 10, 300);")
+                  .c_str());
+    ASSERT_EQ(BestForSeedPlan(path).find("INDEX"), std::string::npos) << BestForSeedPlan(path);
+    Log::ClearRecords();
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run);
+      auto store = ServiceStore::Open(path);
+      ASSERT_NE(store, nullptr);
+      EXPECT_FALSE(store->readOnly());
+      EXPECT_EQ(store->Get("PlayerData", "A"), "5");
+      EXPECT_EQ(store->RecentResults(10).size(), 4u + run);
+      EXPECT_EQ(store->BestScore("Hills", 7), run == 0 ? 1400 : 1500);
+      EXPECT_EQ(store->BestScore("Hills"), 2000);
+      if (run == 0) {
+        EXPECT_TRUE(store->AddResult({"Hills", 7, 11, 1500}));
+      }
+    }
+    EXPECT_EQ(SqlNumber(path, "PRAGMA user_version"), 2);
+    EXPECT_EQ(SqlNumber(path, "PRAGMA application_id"), 1414747218);
+    EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM results"), 5);
+    const std::string plan = BestForSeedPlan(path);
+    EXPECT_NE(plan.find("COVERING INDEX"), std::string::npos) << plan;
+    EXPECT_TRUE(AsideFiles(dir.path()).empty());
+    EXPECT_EQ(Log::Count(LogLevel::Error, ""), 0u);
+    EXPECT_EQ(Log::Count(LogLevel::Info, "brought up to version 2"), 1u) << "once, by the first opening";
+  }
+}
+
+// A new file has the index from the start.
+TEST_F(ServiceStoreTest, ANewFileReadsBestsThroughItsIndex) {
+  ASSERT_NE(ServiceStore::Open(File()), nullptr);
+  EXPECT_EQ(SqlNumber(File(), "PRAGMA user_version"), 2);
+  EXPECT_NE(BestForSeedPlan(File()).find("COVERING INDEX"), std::string::npos) << BestForSeedPlan(File());
 }
 
 // Files written before the store marked itself keep their progress.
@@ -189,35 +291,56 @@ TEST_F(ServiceStoreTest, PathsThatMustNotBeUsedAreRefusedAndOnlyTheDefaultFolder
 }
 
 TEST_F(ServiceStoreTest, AReadOnlyFileIsReadAndWritesFailWithoutALineEach) {
-  {
-    auto store = ServiceStore::Open(File());
-    ASSERT_NE(store, nullptr);
-    ASSERT_TRUE(store->Put("PlayerData", "A", "3"));
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"the current version",
+       [](const fs::path& p) {
+         auto store = ServiceStore::Open(p);
+         ASSERT_NE(store, nullptr);
+         ASSERT_TRUE(store->Put("PlayerData", "A", "3"));
+       }},
+      // Not brought up to date (it cannot be written), and not taken for another program's either.
+      {"version 1",
+       [](const fs::path& p) {
+         Sql(p, (std::string(kFirstVersionTables) + "PRAGMA application_id = 1414747218; PRAGMA user_version = 1;"
+                 "INSERT INTO progression VALUES ('PlayerData', 'A', '3');")
+                    .c_str());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir.path() / "tournament.sqlite";
+    c.make(file);
+    const fs::perms rx = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir.path(), rx);
+    const std::string before = ReadBytes(file);
+    const int result = InChild([&] {
+      // Root writes through permission bits.
+      if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 100;
+      auto store = ServiceStore::Open(file);
+      if (!store) return 1;
+      int bits = 0;
+      if (!store->readOnly()) bits |= 2;
+      if (store->Get("PlayerData", "A") != "3") bits |= 4;
+      for (int i = 0; i < 3; ++i)
+        if (store->Put("PlayerData", "A", "9") || store->AddResult({"Flat", 1, 10, 5})) bits |= 8;
+      if (store->Get("PlayerData", "A") != "3") bits |= 4;
+      if (Log::Count(LogLevel::Warning, "read-only") != 1 || Log::Count(LogLevel::Error, "") != 0) bits |= 16;
+      return bits;
+    });
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    if (result == 100) GTEST_SKIP() << "cannot drop root to make permissions count";
+    EXPECT_EQ(result, 0) << "bits: 1 not opened, 2 not read-only, 4 value not read, 8 a write claimed success, "
+                            "16 not exactly one warning and no error";
+    EXPECT_TRUE(ReadBytes(file) == before);
+    EXPECT_TRUE(AsideFiles(dir.path()).empty());
   }
-  const fs::perms rx = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
-  fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(dir_.path(), rx);
-  const std::string before = ReadBytes(File());
-  const int result = InChild([&] {
-    // Root writes through permission bits.
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 100;
-    auto store = ServiceStore::Open(File());
-    if (!store) return 1;
-    int bits = 0;
-    if (!store->readOnly()) bits |= 2;
-    if (store->Get("PlayerData", "A") != "3") bits |= 4;
-    for (int i = 0; i < 3; ++i)
-      if (store->Put("PlayerData", "A", "9") || store->AddResult({"Flat", 1, 10, 5})) bits |= 8;
-    if (store->Get("PlayerData", "A") != "3") bits |= 4;
-    if (Log::Count(LogLevel::Warning, "read-only") != 1 || Log::Count(LogLevel::Error, "") != 0) bits |= 16;
-    return bits;
-  });
-  fs::permissions(dir_.path(), fs::perms::owner_all);
-  if (result == 100) GTEST_SKIP() << "cannot drop root to make permissions count";
-  EXPECT_EQ(result, 0) << "bits: 1 not opened, 2 not read-only, 4 value not read, 8 a write claimed success, "
-                          "16 not exactly one warning and no error";
-  EXPECT_TRUE(ReadBytes(File()) == before);
 }
 
 // A row a match would grow an in-memory store for as long as the process plays; what the lobby

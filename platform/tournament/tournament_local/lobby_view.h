@@ -3,7 +3,7 @@
 // the screen. Title, when the seeds next change, one card per tournament (name, level, seed, cash
 // badge, best score on that seed; pressing it enters the tournament), a progression-room entry,
 // the recent results with a panel of them (each with its seed, and a Watch button when its replay
-// was kept) and a leave button. It
+// was kept, else a line saying it was not) and a leave button. It
 // also plays the lobby music ("Music/" + name from the resources) while it is shown, and says in
 // the log which music at what volume.
 //
@@ -57,6 +57,7 @@ class LobbyView : public engine::Component {
     engine::Ref<engine::ui::Text> details;  // "Seed 42"
     engine::Ref<engine::ui::Text> earlier;  // shown when the tournament's seed has rotated since
     engine::Ref<engine::ui::Button> watch;  // shown when the result's replay was kept
+    engine::Ref<engine::ui::Text> notKept;  // "Replay not kept", shown in its place otherwise
   };
   /// The results panel, over the lobby while open.
   engine::GameObject* resultsPanel() const { return panel_.get(); }

@@ -27,6 +27,7 @@
 #include "tournament_local/pcg32.h"
 #include "tournament_local/service_options.h"
 #include "tournament_local/service_store.h"
+#include "tournament_local/tournament_rules.h"
 
 namespace engine {
 class World;
@@ -51,6 +52,10 @@ struct TournamentDef {
 /// The service's lobby line-up; seeds are filled in by the service.
 std::vector<TournamentDef> DefaultTournaments();
 
+/// Where the service keeps the replays of a store file's results: the folder "<store name>-replays"
+/// beside it (none for a store in memory).
+std::filesystem::path ReplayFolderFor(const std::filesystem::path& store);
+
 /// Runs the service's deliveries once per frame. Lives on the service's object, which survives
 /// scene loads.
 class LocalServicePump : public engine::Component {
@@ -68,9 +73,10 @@ class LocalTournamentService final : public tournament::TournamentClient {
   /// the world. Opens options.storePath (in memory when empty): a damaged file is moved aside and a
   /// fresh one started; a named location that must not be used throws engine::StoreRefused; any
   /// other failure is logged and memory serves for this run. An empty list gets DefaultTournaments() with the
-  /// seeds kept in the store for the current rotation period (drawn and kept when there are none, the period
-  /// has turned, or options.rotate asks); a given list keeps its seeds. options.seed, when set, replaces
-  /// every seed for this run and nothing rotates.
+  /// seeds of the current rotation period (rules::PeriodSeed from a secret made once and kept in the store;
+  /// options.rotate draws the period's next seeds and keeps that too); a given list keeps its seeds.
+  /// options.seed, when set, replaces every seed for this run and nothing rotates. Replay files left
+  /// half-written by an earlier run are removed.
   explicit LocalTournamentService(engine::World& world, ServiceOptions options = {},
                                   std::vector<TournamentDef> tournaments = {});
   /// Removes its object from the world (when the world still lives) and stops being current.
@@ -104,7 +110,8 @@ class LocalTournamentService final : public tournament::TournamentClient {
   /// it to the receiver. Ignored (logged) before Launch or for an unknown index.
   void EnterTournament(size_t index);
   /// Asks the application to play the replay kept with the result (watchRequested); false, and
-  /// nothing asked, when the result has none that reads.
+  /// nothing asked, when the result has none that reads and belongs to it (the lobby then shows
+  /// the result as having none).
   bool WatchReplay(const MatchResult& result);
   /// Hands the screen back and tells the receiver the progression room is entered.
   void EnterProgressionRoom();
@@ -129,21 +136,29 @@ class LocalTournamentService final : public tournament::TournamentClient {
   /// headless run must not grow by a replay a match.
   static constexpr size_t kReplaysKeptInMemory = 5;
   /// The replay kept with a result of RecentResults: in memory with a store in memory (the newest
-  /// kReplaysKeptInMemory), else a file in the folder "<store name>-replays" beside the store's
-  /// file. None when the match was not recorded or its file does not read.
+  /// kReplaysKeptInMemory), else the file ReplayFile(result.id). None when the match was not
+  /// recorded, its file does not read, or it tells of another match (rules::ReplayBelongsTo).
   std::optional<engine::Replay> ReplayOf(const MatchResult& result) const;
   /// Raised by WatchReplay: the application plays the replay (it takes a world of its own).
   engine::Event<const engine::Replay&> watchRequested;
   /// The namespace of the service's own records in its store (the lobby's seeds and their period).
   /// The game's reads and writes of it are refused: no client chooses its own tournament.
-  static constexpr const char* kOwnNamespace = "TournamentService";
-  /// When the lobby's tournaments next get new seeds (Unix seconds); none when they do not rotate
-  /// (a fixed seed, or a line-up given with its seeds).
+  static constexpr const char* kOwnNamespace = rules::kReservedNamespace;
+  /// When the period the clock shows ends and the lobby's tournaments get its successor's seeds
+  /// (Unix seconds); none when they do not rotate (a fixed seed, or a line-up given with its seeds).
   std::optional<int64_t> nextRotation() const;
   /// The best score recorded for the tournament played with that seed.
   std::optional<int32_t> BestScore(const std::string& tournament, uint64_t seed) const;
-  /// There is a replay kept with the result (it may still fail to read: WatchReplay says).
+  /// There is a replay kept with the result that reads and belongs to it (checked once per result,
+  /// then remembered; WatchReplay forgets it when it has gone since).
   bool HasReplay(const MatchResult& result) const;
+  /// The file a result's replay is kept in with a store file: "<store id>-<result number>.tsreplay"
+  /// in ReplayFolderFor(the store), the store id made once at random and kept in the store, so the
+  /// result numbers of another store (one moved aside as damaged) never name this one's replays.
+  /// Empty in memory, or when no id could be kept.
+  std::filesystem::path ReplayFile(int64_t resultId) const;
+  /// The store's id ("" when none could be kept).
+  const std::string& storeId() const { return storeId_; }
   /// Raised whenever something the lobby shows changes.
   engine::Event<> changed;
   /// Raised when a match's result is taken (once per match), before the lobby takes the screen.
@@ -166,8 +181,9 @@ class LocalTournamentService final : public tournament::TournamentClient {
 
   /// Delivers the notifications that are due; the pump calls it once per frame.
   void DeliverDue();
-  /// Rotates the seeds when their period has turned (never during a match) and refreshes the
-  /// lobby's countdown once a minute while it shows; the pump calls it once per frame.
+  /// Takes the seeds of the period the clock shows when it is another one than the seeds' (the
+  /// clock moves on, or back; never during a match) and refreshes the lobby's countdown once a
+  /// minute while it shows; the pump calls it once per frame.
   void KeepSchedule();
 
  private:
@@ -191,14 +207,15 @@ class LocalTournamentService final : public tournament::TournamentClient {
   /// Takes the score of the running match as its result; false when no match waits for one.
   bool RecordResult(int score);
   void TakeScreen(bool taken);
-  void KeepReplay(int64_t resultId, const engine::Replay& replay);
-  std::filesystem::path ReplayFile(int64_t resultId) const;
+  void KeepReplay(const MatchResult& result, const engine::Replay& replay);
+  /// Removes the temporary files of replay writes that were cut short.
+  void RemoveTornReplays();
   int64_t Now() const;
   int64_t PeriodSeconds() const;
-  int64_t PeriodStart(int64_t unixSeconds) const;
-  /// The lobby's seeds from the store, or fresh ones kept there.
-  void LoadOrDrawSeeds();
-  void DrawSeeds(int64_t periodStart, const char* why);
+  uint64_t KeptOrNewSecret();
+  std::string KeptOrNewStoreId();
+  /// The lobby's seeds for the period; newDraw moves the period on to its next draw, kept in the store.
+  void UsePeriod(int64_t period, bool newDraw);
 
   engine::World& world_;
   ServiceOptions options_;
@@ -209,8 +226,11 @@ class LocalTournamentService final : public tournament::TournamentClient {
   engine::Ref<LobbyView> lobby_;
   std::unique_ptr<MatchRecorder> recorder_;
   std::map<int64_t, std::vector<uint8_t>> keptReplays_;  // by result, with a store in memory
+  mutable std::map<int64_t, bool> replayVerdicts_;       // by result: its replay reads and belongs to it
+  std::string storeId_;
   bool rotates_ = false;
-  int64_t periodStart_ = 0;  // Unix seconds
+  uint64_t secret_ = 0;
+  int64_t period_ = 0;
   int64_t shownMinute_ = -1;
 
   std::shared_ptr<tournament::MatchEventReceiver> receiver_;
@@ -230,5 +250,7 @@ class LocalTournamentService final : public tournament::TournamentClient {
 /// (ServiceOptions::FromCommandLine), made the current client, its seeds and store logged.
 /// Keep it alive while the world runs; its destructor stops it being current.
 std::unique_ptr<LocalTournamentService> StartLocalService(engine::World& world, int argc, const char* const* argv);
+/// The same with options already read (and their paths checked by the caller).
+std::unique_ptr<LocalTournamentService> StartLocalService(engine::World& world, ServiceOptions options);
 
 }  // namespace tournament_local

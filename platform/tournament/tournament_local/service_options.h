@@ -32,13 +32,14 @@ struct ServiceFlag {
 };
 
 struct ServiceOptions {
-  /// Fixed seed for every tournament, this run only; without one the lobby's tournaments keep the
-  /// seeds kept in the store until they rotate.
+  /// Fixed seed for every tournament, this run only; without one the lobby's tournaments play the
+  /// seeds of the rotation period the clock shows.
   std::optional<uint64_t> seed;
   /// The lobby's tournaments draw new seeds when a period of this many hours begins (periods count
   /// from 1970-01-01 00:00 UTC, so the daily default turns at midnight UTC).
   double rotationHours = 24;
-  /// Draw new seeds at start, whatever the schedule says.
+  /// New seeds at start: the current period moves on to its next draw (kept in the store, so the
+  /// period keeps these seeds from then on).
   bool rotate = false;
   /// Probability (0..1) that a request fails.
   double failRate = 0;
