@@ -129,6 +129,9 @@ int RunReplay(const Options& o, const engine::Replay& replay) {
   const uint64_t start = SDL_GetPerformanceCounter();
   const auto seconds = [&] { return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency; };
   double due = 0;  // recorded seconds up to the frame about to be played
+  std::printf("replay: the match is entered; its %zu recorded frames play at %g times their pace\n",
+              player.replay().frames.size(), o.replaySpeed);
+  std::fflush(stdout);
   while (!player.done() && !world.quitRequested()) {
     due += player.NextFrameSeconds() / o.replaySpeed;
     // A due time that is no number (or too far to say) is not waited for: the frame is played now.

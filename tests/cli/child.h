@@ -37,6 +37,16 @@ inline std::string TargetshotExe() {
 #endif
 }
 
+/// The simulator executable, for the tests that need a recorded match or its own command line.
+inline std::string TargetshotSimExe() {
+  if (const char* exe = std::getenv("TARGETSHOT_SIM_EXE"); exe && *exe) return exe;
+#ifdef TS_TARGETSHOT_SIM_EXE
+  return TS_TARGETSHOT_SIM_EXE;
+#else
+  return {};
+#endif
+}
+
 struct Outcome {
   int status = -1;  // exit status; 128 + signal when killed by one
   std::string out;
@@ -80,7 +90,13 @@ class ChildTest : public ::testing::Test {
     return {"--store", store().string(), "--tournament-store", tournamentStore().string()};
   }
 
-  /// Runs targetshot with args, extra environment on top of the scratch one; waits up to timeout.
+  /// The program Run starts (targetshot unless a test sets another).
+  std::string program = TargetshotExe();
+  /// When not empty: once the child's stdout holds this, it is sent SIGTERM (as a window manager
+  /// or a user's Ctrl-C would), once.
+  std::string terminateWhenOut;
+
+  /// Runs the program with args, extra environment on top of the scratch one; waits up to timeout.
   Outcome Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& extraEnv = {},
               std::chrono::seconds timeout = std::chrono::seconds(120)) {
     std::map<std::string, std::string> env;
@@ -98,7 +114,7 @@ class ChildTest : public ::testing::Test {
     std::vector<std::string> envText;
     for (const auto& [key, value] : env) envText.push_back(key + "=" + value);
 
-    const std::string exe = TargetshotExe();
+    const std::string exe = program;
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -125,12 +141,17 @@ class ChildTest : public ::testing::Test {
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     int status = 0;
+    bool terminated = false;
     while (waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
-        ADD_FAILURE() << "targetshot did not finish within " << timeout.count() << " s";
+        ADD_FAILURE() << exe << " did not finish within " << timeout.count() << " s";
         break;
+      }
+      if (!terminateWhenOut.empty() && !terminated && ReadAll(outFile).find(terminateWhenOut) != std::string::npos) {
+        kill(pid, SIGTERM);
+        terminated = true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
