@@ -75,6 +75,14 @@ inline std::vector<Crafted> CraftedReplays(const engine::Replay& real) {
   add("score-edited", ReplayError::None, "", [](engine::Replay& r) { r.header.score += 100; });
   add("score-negative", ReplayError::None, "", [](engine::Replay& r) { r.header.score = -1; });
 
+  // Counters at the largest value a 32-bit one holds: a shot counts no further instead of
+  // overflowing, and the match plays as recorded.
+  add("counters-at-most", ReplayError::None, "", [&](engine::Replay& r) {
+    for (const char* key : {"Shoot_Target", "Headshot_Target", "Point_Target", "Max_Target", "Cash_Target"})
+      saved(r, key, std::numeric_limits<int32_t>::max());
+  });
+  out.back().verifies = true;
+
   // Frame times and the pointer.
   implausible("frame-time-nan", frame + "time is not a number", [&](engine::Replay& r) { r.frames[k].realDeltaSeconds = kNaN; });
   implausible("frame-time-inf", frame + "time is infinite", [&](engine::Replay& r) { r.frames[k].realDeltaSeconds = kInf; });
