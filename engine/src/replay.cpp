@@ -370,7 +370,8 @@ std::string Implausibility(const Replay& replay, const SavedValueCheck& savedVal
            " pixels, outside the " + std::to_string(kMinScreenSide) + " to " + std::to_string(kMaxScreenSide) +
            " pixels a side the game runs on";
   if (!Within(h.screenDpi, 0, kReplayMostDpi) || h.screenDpi == 0)
-    return "its screen density is " + Number(h.screenDpi) + " dpi, outside above 0 to " + Number(kReplayMostDpi);
+    return "its screen density is " + Number(h.screenDpi) + " dpi, where a screen's is above 0 and at most " +
+           Number(kReplayMostDpi);
   std::set<std::string_view> keys;
   for (const auto& [key, value] : h.saved) {
     if (!keys.insert(key).second) return "it holds the saved value \"" + key + "\" twice";
@@ -598,8 +599,8 @@ ReplayRead ReadReplayFile(const std::filesystem::path& path, const SavedValueChe
 std::string ReplayPathProblem(const std::filesystem::path& path, bool folder) {
   if (path.empty()) return "it is empty";
   if (std::string problem = PlaceProblem(path, folder); !problem.empty()) return problem;
-  // The folder the files go into must take a new one (a folder yet to be made: its parent).
-  // Next to the file, in the folder, or next to the folder yet to be made.
+  // The folder the files go into must take a new one: probed next to the file, in the folder, or
+  // next to the folder yet to be made.
   std::error_code ec;
   const std::filesystem::path place = WithoutTrailingSlash(path);
   const std::filesystem::path probeNextTo = folder && KindOf(place, true, ec) == Kind::Folder ? place / "probe" : place;
@@ -622,8 +623,9 @@ bool WriteReplayFile(const std::filesystem::path& path, std::span<const uint8_t>
   const int fd = NewTemporary(path, &temporary);
   if (fd < 0) return fail(std::strerror(errno));
   std::error_code ignored;
+  errno = 0;
   bool written = WriteAll(fd, bytes);
-  int e = errno;
+  int e = errno ? errno : EIO;
 #ifndef __EMSCRIPTEN__
   // On the disk before it takes the name: a crash leaves the old file or the whole new one.
   if (written && ::fsync(fd) != 0 && errno != EINVAL) written = false, e = errno;
