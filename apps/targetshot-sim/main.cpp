@@ -28,13 +28,19 @@ int Verify(const sim::SimCommandLine& options) {
   return failed ? 1 : 0;
 }
 
+// Whether --record names a folder: one that exists, a path ending in '/', or several matches.
+bool RecordsIntoFolder(const sim::SimOptions& options) {
+  std::error_code ec;
+  return options.record.ends_with('/') || std::filesystem::is_directory(options.record, ec) || options.matches > 1;
+}
+
 // The file a match's replay goes to: PATH itself, or a file in the folder PATH.
 std::filesystem::path RecordPath(const sim::SimOptions& options, const engine::Replay& replay, int match) {
   const std::filesystem::path path = options.record;
   std::error_code ec;
-  const bool folder = options.record.ends_with('/') || std::filesystem::is_directory(path, ec) || options.matches > 1;
-  if (!folder) return path;
-  std::filesystem::create_directories(path, ec);
+  if (!RecordsIntoFolder(options)) return path;
+  // Made inside a folder that exists (checked at start); never a chain of them.
+  std::filesystem::create_directory(path, ec);
   return path / (std::to_string(replay.header.tournamentSeed) + "-" + std::to_string(match) + ".tsreplay");
 }
 
@@ -58,6 +64,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!options.verify.empty()) return Verify(options);
+  // Before any match: a long run must not end in replays that cannot be written.
+  if (!options.record.empty()) {
+    if (const std::string problem = engine::ReplayPathProblem(options.record, RecordsIntoFolder(options));
+        !problem.empty()) {
+      std::fprintf(stderr, "targetshot-sim: --record cannot write '%s': %s\n", options.record.c_str(), problem.c_str());
+      return 2;
+    }
+  }
   sim::Simulator simulator(options);
   std::optional<engine::Replay> replay;
   if (!options.record.empty())

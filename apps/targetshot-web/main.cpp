@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -241,9 +242,10 @@ void WatchFrame(void*) {
   const tournament_local::ReplayPlayer::Stepper step = [&w](double dt) { w.platform->Frame(dt); };
   // The recorded pace: every recorded frame whose time has come, at most a few per animation frame.
   const double now = PageSeconds() - w.started;
-  const double maxStep = w.world.time().maximumDeltaTime;
+  // A due time that is no number is not waited for: the next frame is played now.
+  if (!std::isfinite(w.due)) w.due = now;
   for (int played = 0; played < 4 && !player.done() && !w.world.quitRequested() && now >= w.due; ++played) {
-    w.due += std::clamp(player.replay().frames[player.framesPlayed()].realDeltaSeconds, 0.0, maxStep);
+    w.due += player.NextFrameSeconds();
     player.PlayFrame(step);
   }
   if (!player.done() && !w.world.quitRequested()) return;

@@ -46,6 +46,7 @@
 #include "demo/demo_scene.h"
 #include "scenes/game_scene.h"
 #include "progression/progression_tables.h"
+#include "progression/saved_values.h"
 #include "scenes/shell_scenes.h"
 #include "tournament/custom_data.h"
 #include "tournament_local/local_service.h"
@@ -141,15 +142,21 @@ int RunReplay(const Options& o, const engine::Replay& replay) {
   }
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   const uint64_t start = SDL_GetPerformanceCounter();
+  const auto seconds = [&] { return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency; };
   double due = 0;  // recorded seconds up to the frame about to be played
-  const double maxStep = world.time().maximumDeltaTime;
+  std::printf("replay: the match is entered; its %zu recorded frames play at %g times their pace\n",
+              player.replay().frames.size(), o.replaySpeed);
+  std::fflush(stdout);
   while (!player.done() && !world.quitRequested()) {
-    due += std::clamp(player.replay().frames[player.framesPlayed()].realDeltaSeconds, 0.0, maxStep) / o.replaySpeed;
-    for (;;) {
-      const double now = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
-      if (now >= due) break;
-      if (due - now > 0.002) SDL_Delay(1);
+    due += player.NextFrameSeconds() / o.replaySpeed;
+    // A due time that is no number (or too far to say) is not waited for: the frame is played now.
+    if (!std::isfinite(due)) due = seconds();
+    // The window's events are taken while waiting too, so it can be closed at any pace.
+    for (double now = seconds(); now < due && !world.quitRequested(); now = seconds()) {
+      platform->PumpEvents();
+      if (due - now > 0.002) SDL_Delay(static_cast<Uint32>(std::min(due - now - 0.001, 0.05) * 1000.0));
     }
+    if (world.quitRequested()) break;
     player.PlayFrame(step);
   }
   const tournament_local::ReplayVerdict v = player.Verdict();
@@ -269,9 +276,18 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // The same for the replays: a match must not end in one that cannot be kept.
+  if (!options.record.empty()) {
+    std::error_code ec;
+    const bool folder = options.record.ends_with('/') || std::filesystem::is_directory(options.record, ec);
+    if (const std::string problem = engine::ReplayPathProblem(options.record, folder); !problem.empty()) {
+      std::fprintf(stderr, "targetshot: --record cannot write '%s': %s\n", options.record.c_str(), problem.c_str());
+      return 2;
+    }
+  }
   std::optional<engine::Replay> replay;
   if (!options.replay.empty()) {
-    engine::ReplayRead read = engine::ReadReplayFile(options.replay);
+    engine::ReplayRead read = engine::ReadReplayFile(options.replay, content::SavedValueProblem);
     if (!read.replay) {
       std::fprintf(stderr, "targetshot: --replay %s: %s\n", options.replay.c_str(), read.message.c_str());
       return 2;

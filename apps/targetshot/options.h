@@ -10,13 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/device.h"
 #include "engine/store.h"
 #include "scenes/shell_scenes.h"
 
 namespace targetshot {
 
-inline constexpr int kMinWindowSide = 16;
-inline constexpr int kMaxWindowSide = 16384;
+inline constexpr int kMinWindowSide = engine::kMinScreenSide;
+inline constexpr int kMaxWindowSide = engine::kMaxScreenSide;
 inline constexpr uint64_t kMaxFrames = 1'000'000'000;
 inline constexpr double kMaxSeconds = 1'000'000;
 inline constexpr double kMaxReplaySpeed = 64;

@@ -138,15 +138,16 @@ void ParticleSystem::EmitBurstsIn(double from, double to) {
       continue;
     }
     // Every cycle's instance of the burst in (from, to]; the first cycle's time 0 came from Play.
+    // A full system takes no more, so the cycles stop there: a step of any length ends.
     double k = std::floor((from - burst.time) / cycle) + 1;
-    for (double due = k * cycle + burst.time; due <= to; due = (++k) * cycle + burst.time)
+    for (double due = k * cycle + burst.time; due <= to && !Full(); due = (++k) * cycle + burst.time)
       if (due > from && due > 0)
         for (int i = 0; i < burst.count; ++i) EmitOne(at, rotation, static_cast<float>(to - due));
   }
 }
 
 void ParticleSystem::Simulate(float dt) {
-  if (!(dt > 0)) return;
+  if (!(dt > 0) || !std::isfinite(dt)) return;
   // Age and move what is alive.
   const Vec3 g = simulationSpace == ParticleSpace::World ? gravity : glm::inverse(transform().rotation()) * gravity;
   const float keep = drag > 0 ? std::max(0.0f, 1.0f - drag * dt) : 1.0f;
@@ -168,7 +169,9 @@ void ParticleSystem::Simulate(float dt) {
       // part of the step it has lived, so a moving emitter leaves an even stream.
       const double span = stopAt - from;
       const double owed = rateCarry_ + rateOverTime * span;
-      const int count = static_cast<int>(std::floor(owed));
+      const double whole = std::floor(owed);
+      // Past a full system's worth nothing more is emitted: the count stays a small int.
+      const int count = static_cast<int>(std::min(whole, static_cast<double>(std::max(maxParticles, 0))));
       const Vec3 now = transform().position();
       const Quat rotation = EmitterRotation();
       for (int i = 0; i < count; ++i) {
@@ -178,7 +181,7 @@ void ParticleSystem::Simulate(float dt) {
         if (simulationSpace == ParticleSpace::World) at = lastEmitterWorld_ + (now - lastEmitterWorld_) * along;
         EmitOne(at, rotation, static_cast<float>(static_cast<double>(dt) - bornAfter));
       }
-      rateCarry_ = owed - count;
+      rateCarry_ = owed - whole;
     }
     playTime_ = to;
     cycleTime_ = looping ? std::fmod(to, cycle) : std::min(to, cycle);

@@ -1,12 +1,20 @@
 #include "engine/replay.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include "engine/compat.h"
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <set>
 #include <system_error>
+
+#include "engine/device.h"
 
 namespace engine {
 namespace {
@@ -268,7 +276,7 @@ void WriteFrames(Writer& w, const std::vector<ReplayFrame>& frames) {
 bool ReadFrames(Reader& r, uint32_t count, std::vector<ReplayFrame>& frames) {
   double step = 1.0 / 60.0;
   Vec2 at{0};
-  frames.reserve(count);
+  frames.reserve(std::min(count, kReplayMostFrames));
   for (uint32_t i = 0; i < count && r.ok(); ++i) {
     ReplayFrame f;
     const uint8_t flags = r.U8();
@@ -305,6 +313,76 @@ ReplayRead Failure(ReplayError error, std::string message) {
   return out;
 }
 
+// A number as a message shows it: short, and words for the values that are not numbers.
+std::string Number(double v) {
+  if (std::isnan(v)) return "not a number";
+  if (std::isinf(v)) return v > 0 ? "infinite" : "minus infinite";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", v);
+  return text;
+}
+
+constexpr const char* kImplausible = "the replay cannot be from a real match: ";
+
+// NaN fails every comparison, so each test is written as the range it must be inside.
+bool Within(double v, double low, double high) { return v >= low && v <= high; }
+
+std::string FrameProblem(size_t k, const ReplayFrame& f) {
+  const std::string frame = "frame " + std::to_string(k) + "'s ";
+  const double t = f.realDeltaSeconds;
+  if (!std::isfinite(t)) return frame + "time is " + Number(t);
+  if (t < 0) return frame + "time is negative (" + Number(t) + " s)";
+  if (t > kReplayLongestFrameSeconds)
+    return frame + "time is " + Number(t) + " s, longer than the " + Number(kReplayLongestFrameSeconds) +
+           " s a replay keeps of a frame";
+  const Vec2 p = f.pointer.position;
+  if (!Within(p.x, -kReplayFarthestPointer, kReplayFarthestPointer) ||
+      !Within(p.y, -kReplayFarthestPointer, kReplayFarthestPointer))
+    return frame + "pointer (" + Number(p.x) + ", " + Number(p.y) + ") is far off any screen";
+  return {};
+}
+
+// Everything a recording of this game can hold, checked on a replay that reads: empty when it
+// could be a real match, else what could not be.
+std::string Implausibility(const Replay& replay, const SavedValueCheck& savedValue) {
+  const ReplayHeader& h = replay.header;
+  const Time& c = h.clocks;
+  if (!Within(c.maximumDeltaTime, 0, kReplayLongestStep) || c.maximumDeltaTime == 0)
+    return "its longest frame step is " + Number(c.maximumDeltaTime) + " s, where the world's is above 0 and at most " +
+           Number(kReplayLongestStep) + " s";
+  if (!Within(c.unscaledDeltaTime, 0, c.maximumDeltaTime))
+    return "its last real frame time is " + Number(c.unscaledDeltaTime) + " s, outside 0 to its longest step (" +
+           Number(c.maximumDeltaTime) + " s)";
+  if (!Within(c.timeScale, 0, kReplayMostTimeScale))
+    return "its time scale is " + Number(c.timeScale) + ", outside the 0 to " + Number(kReplayMostTimeScale) +
+           " the game sets";
+  if (!Within(c.deltaTime, 0, static_cast<double>(c.maximumDeltaTime) * kReplayMostTimeScale))
+    return "its last game frame time is " + Number(c.deltaTime) + " s, outside 0 to its longest step (" +
+           Number(c.maximumDeltaTime) + " s)";
+  if (!Within(c.time, 0, kReplayLongestRunSeconds))
+    return "its game clock is " + Number(c.time) + " s, outside 0 to a year of running";
+  if (!Within(c.realtime, 0, kReplayLongestRunSeconds))
+    return "its real clock is " + Number(c.realtime) + " s, outside 0 to a year of running";
+  if (c.frameCount > kReplayMostFramesBegun)
+    return "it says " + std::to_string(c.frameCount) + " frames were begun before the match, more than a year of running makes";
+  if (!Within(h.screenWidth, kMinScreenSide, kMaxScreenSide) || !Within(h.screenHeight, kMinScreenSide, kMaxScreenSide))
+    return "its screen is " + std::to_string(h.screenWidth) + " x " + std::to_string(h.screenHeight) +
+           " pixels, outside the " + std::to_string(kMinScreenSide) + " to " + std::to_string(kMaxScreenSide) +
+           " pixels a side the game runs on";
+  if (!Within(h.screenDpi, 0, kReplayMostDpi) || h.screenDpi == 0)
+    return "its screen density is " + Number(h.screenDpi) + " dpi, where a screen's is above 0 and at most " +
+           Number(kReplayMostDpi);
+  std::set<std::string_view> keys;
+  for (const auto& [key, value] : h.saved) {
+    if (!keys.insert(key).second) return "it holds the saved value \"" + key + "\" twice";
+    if (savedValue)
+      if (std::string problem = savedValue(key, value); !problem.empty()) return problem;
+  }
+  for (size_t k = 0; k < replay.frames.size(); ++k)
+    if (std::string problem = FrameProblem(k, replay.frames[k]); !problem.empty()) return problem;
+  return {};
+}
+
 // magic, version, reserved, header length, frame bytes length
 constexpr size_t kPreamble = 8 + 2 + 2 + 4 + 4;
 constexpr size_t kTrailer = 4;
@@ -335,7 +413,7 @@ std::vector<uint8_t> EncodeReplay(const Replay& replay) {
   return std::move(w.bytes);
 }
 
-ReplayRead DecodeReplay(std::span<const uint8_t> bytes) {
+ReplayRead DecodeReplay(std::span<const uint8_t> bytes, const SavedValueCheck& savedValue) {
   const size_t magicSeen = std::min(bytes.size(), sizeof kReplayMagic);
   if (bytes.empty() || std::memcmp(bytes.data(), kReplayMagic, magicSeen) != 0)
     return Failure(ReplayError::NotAReplay, "not a replay file (it does not begin with the replay signature)");
@@ -351,6 +429,13 @@ ReplayRead DecodeReplay(std::span<const uint8_t> bytes) {
   const uint64_t headerSize = preamble.U32();
   const uint64_t frameSize = preamble.U32();
   const uint64_t total = kPreamble + headerSize + frameSize + kTrailer;
+  // Before the length is believed: a few bytes must not make the reader expect gigabytes.
+  if (headerSize > kReplayHeaderMostBytes || total > kReplayMostBytes)
+    return Failure(ReplayError::Implausible, std::string(kImplausible) + "it declares " + std::to_string(total) +
+                                                 " bytes (a header of " + std::to_string(headerSize) +
+                                                 "), more than any recording makes (" +
+                                                 std::to_string(kReplayMostBytes) + ", a header of " +
+                                                 std::to_string(kReplayHeaderMostBytes) + ")");
   if (bytes.size() < total)
     return Failure(ReplayError::Truncated, "the replay file is truncated: " + std::to_string(bytes.size()) +
                                                " bytes of the " + std::to_string(total) + " it declares");
@@ -367,41 +452,199 @@ ReplayRead DecodeReplay(std::span<const uint8_t> bytes) {
     return Failure(ReplayError::Damaged, "the replay file is damaged: its header does not read");
   Reader frames(bytes.subspan(kPreamble + headerSize, frameSize));
   // Every frame takes a byte at least: a count beyond that is a lie, not a reason to run out of memory.
-  if (frameCount > frameSize || !ReadFrames(frames, frameCount, replay.frames))
+  if (frameCount > frameSize)
     return Failure(ReplayError::Damaged, "the replay file is damaged: its frames do not read");
+  if (frameCount > kReplayMostFrames)
+    return Failure(ReplayError::Implausible, std::string(kImplausible) + "it holds " + std::to_string(frameCount) +
+                                                 " frames, more than the " + std::to_string(kReplayMostFrames) +
+                                                 " a match's replay keeps");
+  if (!ReadFrames(frames, frameCount, replay.frames))
+    return Failure(ReplayError::Damaged, "the replay file is damaged: its frames do not read");
+  if (std::string problem = Implausibility(replay, savedValue); !problem.empty())
+    return Failure(ReplayError::Implausible, kImplausible + problem);
   ReplayRead out;
   out.replay = std::move(replay);
   return out;
 }
 
-ReplayRead ReadReplayFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Failure(ReplayError::Unreadable, "cannot open " + path.string());
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Failure(ReplayError::Unreadable, "cannot read " + path.string());
-  return DecodeReplay(bytes);
+namespace {
+
+// What a path names, without following a last symbolic link (which is not a file to write over).
+enum class Kind { Missing, File, Folder, Other, Unknown };
+
+Kind KindOf(const std::filesystem::path& path, bool follow, std::error_code& ec) {
+  namespace fs = std::filesystem;
+  const fs::file_status st = follow ? fs::status(path, ec) : fs::symlink_status(path, ec);
+  if (st.type() == fs::file_type::not_found) {
+    ec.clear();
+    return Kind::Missing;
+  }
+  if (ec) return Kind::Unknown;
+  if (st.type() == fs::file_type::regular) return Kind::File;
+  if (st.type() == fs::file_type::directory) return Kind::Folder;
+  return Kind::Other;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+  return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+}
+
+// "replays/" names the folder "replays", whose parent is ".".
+std::filesystem::path WithoutTrailingSlash(std::filesystem::path path) {
+  while (!path.empty() && path.filename().empty() && path != path.root_path()) path = path.parent_path();
+  return path;
+}
+
+// Why path cannot be written over or made: the checks that need no probe.
+std::string PlaceProblem(const std::filesystem::path& given, bool folder) {
+  const std::filesystem::path path = WithoutTrailingSlash(given);
+  std::error_code ec;
+  const Kind kind = KindOf(path, folder, ec);
+  if (kind == Kind::Unknown) return "it cannot be looked at (" + ec.message() + ")";
+  if (folder) {
+    if (kind == Kind::Folder) return {};
+    if (kind != Kind::Missing) return "it is not a folder";
+  } else {
+    if (kind == Kind::Folder) return "it is a folder";
+    if (kind == Kind::Other) return "it is not a regular file (a device, a pipe, a socket or a link)";
+    if (kind == Kind::File) return {};
+  }
+  const std::filesystem::path parent = FolderOf(path);
+  const Kind parentKind = KindOf(parent, true, ec);
+  if (parentKind == Kind::Missing) return "the folder '" + parent.string() + "' does not exist";
+  if (parentKind != Kind::Folder) return "'" + parent.string() + "' is not a folder";
+  return {};
+}
+
+// A new file next to target that no one else has (O_EXCL: never an existing file or a link's
+// target); its path in *made. -1 with errno set when none can be made.
+int NewTemporary(const std::filesystem::path& target, std::filesystem::path* made) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path candidate = target;
+    candidate += ".part-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      *made = std::move(candidate);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+ReplayRead ReadReplayFile(const std::filesystem::path& path, const SavedValueCheck& savedValue) {
+  const std::string name = path.string();
+  // Non-blocking, so a pipe with no writer cannot hold the open; only a regular file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Failure(ReplayError::Unreadable, "cannot open " + name + ": " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return Failure(ReplayError::Unreadable, "cannot read " + name + ": " + std::strerror(e));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Failure(ReplayError::Unreadable, S_ISDIR(st.st_mode)
+                                                ? "cannot read " + name + ": it is a folder, not a replay file"
+                                                : "cannot read " + name + ": it is not a regular file (a device, a pipe or a socket)");
+  }
+  const auto tooLarge = [&] {
+    return Failure(ReplayError::Implausible, std::string(kImplausible) + name + " is larger than any recording makes (" +
+                                                 std::to_string(kReplayMostBytes) + " bytes)");
+  };
+  if (static_cast<uint64_t>(st.st_size) > kReplayMostBytes) {
+    ::close(fd);
+    return tooLarge();
+  }
+  // Up to one byte past the largest: a file that grows while it is read is still caught.
+  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size) + 1);
+  size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      if (bytes.size() > kReplayMostBytes) break;
+      bytes.resize(std::min<size_t>(bytes.size() * 2, kReplayMostBytes + 1));
+    }
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      ::close(fd);
+      return Failure(ReplayError::Unreadable, "cannot read " + name + ": " + std::strerror(e));
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (got > kReplayMostBytes) return tooLarge();
+  bytes.resize(got);
+  return DecodeReplay(bytes, savedValue);
+}
+
+std::string ReplayPathProblem(const std::filesystem::path& path, bool folder) {
+  if (path.empty()) return "it is empty";
+  if (std::string problem = PlaceProblem(path, folder); !problem.empty()) return problem;
+  // The folder the files go into must take a new one: probed next to the file, in the folder, or
+  // next to the folder yet to be made.
+  std::error_code ec;
+  const std::filesystem::path place = WithoutTrailingSlash(path);
+  const std::filesystem::path probeNextTo = folder && KindOf(place, true, ec) == Kind::Folder ? place / "probe" : place;
+  std::filesystem::path probe;
+  const int fd = NewTemporary(probeNextTo, &probe);
+  if (fd < 0) return std::string("no file can be made there: ") + std::strerror(errno);
+  ::close(fd);
+  std::filesystem::remove(probe, ec);
+  return {};
 }
 
 bool WriteReplayFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string* error) {
-  std::filesystem::path temporary = path;
-  temporary += ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      if (error) *error = "cannot write " + temporary.string();
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
+  const auto fail = [&](const std::string& why) {
+    if (error) *error = "cannot write " + path.string() + ": " + why;
+    return false;
+  };
+  if (bytes.size() > kReplayMostBytes) return fail("the replay is larger than any this game reads back");
+  if (std::string problem = PlaceProblem(path, false); !problem.empty()) return fail(problem);
+  std::filesystem::path temporary;
+  const int fd = NewTemporary(path, &temporary);
+  if (fd < 0) return fail(std::strerror(errno));
+  std::error_code ignored;
+  errno = 0;
+  bool written = WriteAll(fd, bytes);
+  int e = errno ? errno : EIO;
+#ifndef __EMSCRIPTEN__
+  // On the disk before it takes the name: a crash leaves the old file or the whole new one.
+  if (written && ::fsync(fd) != 0 && errno != EINVAL) written = false, e = errno;
+#endif
+  if (::close(fd) != 0 && written) written = false, e = errno;
+  if (!written) {
+    std::filesystem::remove(temporary, ignored);
+    return fail(std::strerror(e));
+  }
+  // Looked at again just before: the path may have become something else while the match ran.
+  if (std::string problem = PlaceProblem(path, false); !problem.empty()) {
+    std::filesystem::remove(temporary, ignored);
+    return fail(problem);
   }
   std::error_code ec;
   std::filesystem::rename(temporary, path, ec);
   if (ec) {
-    if (error) *error = "cannot write " + path.string() + ": " + ec.message();
-    std::filesystem::remove(temporary, ec);
-    return false;
+    std::filesystem::remove(temporary, ignored);
+    return fail(ec.message());
   }
   return true;
 }

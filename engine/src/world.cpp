@@ -1,6 +1,8 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "engine/log.h"
 #include "engine/store.h"
@@ -170,7 +172,16 @@ void World::Step(double realDeltaSeconds) {
   inFrame_ = true;
   ++time_.frameCount;
 
-  // 1. clocks
+  // 1. clocks. A frame time that is not a number, infinite or negative is a fault of whatever measured
+  // it; stepped as a frame of no time, it can neither stop the clocks nor run them backwards, and
+  // the frame's observer (the replay recorder) sees the 0 that was stepped.
+  if (!std::isfinite(realDeltaSeconds) || realDeltaSeconds < 0) {
+    if (!badStepLogged_)
+      Log::Warning("World: a frame time of " + std::to_string(realDeltaSeconds) +
+                   " s is not one a frame can take; stepped as 0 s (the next such are not logged)");
+    badStepLogged_ = true;
+    realDeltaSeconds = 0;
+  }
   const double real = std::clamp(realDeltaSeconds, 0.0, static_cast<double>(time_.maximumDeltaTime));
   const double game = real * static_cast<double>(time_.timeScale);
   time_.unscaledDeltaTime = static_cast<float>(real);

@@ -1,9 +1,10 @@
 #include "tournament_local/match_recorder.h"
 
-#include <array>
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 
+#include "app/save_manager.h"
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -36,13 +37,7 @@ std::string GameBuildName() {
 #endif
 }
 
-bool SavedValueChangesPlay(std::string_view key) {
-  static constexpr std::array<std::string_view, 7> kFeelOnly = {"Music",       "Sound",    "Haptic",  "MusicVolume",
-                                                               "SoundVolume", "Language", "DemoRuns"};
-  for (std::string_view k : kFeelOnly)
-    if (key == k) return false;
-  return true;
-}
+bool SavedValueChangesPlay(std::string_view key) { return SaveManager::ChangesPlay(key); }
 
 MatchRecorder::MatchRecorder(engine::World& world, engine::GameObject& object) : world_(world) {
   FocusWatch* watch = object.AddComponent<FocusWatch>();
@@ -121,8 +116,17 @@ void MatchRecorder::Frame(double realDeltaSeconds, const engine::PointerFrame& p
     focusBefore_.clear();
     return;
   }
+  if (replay_.frames.size() >= engine::kReplayMostFrames) {
+    // A match held open for hours (the pause window stops its clock): longer than any replay read.
+    engine::Log::Warning("Replay: the match ran past " + std::to_string(engine::kReplayMostFrames) +
+                         " frames, the most a replay keeps; this match's replay is not kept");
+    active_ = false;
+    replay_ = {};
+    return;
+  }
   engine::ReplayFrame& f = replay_.frames.emplace_back();
-  f.realDeltaSeconds = realDeltaSeconds;
+  // The world takes at most its longest step of a frame: a longer stall plays the same kept shorter.
+  f.realDeltaSeconds = std::min(realDeltaSeconds, engine::kReplayLongestFrameSeconds);
   f.pointer = pointer;
   if (!focusBefore_.empty()) f.focus.swap(focusBefore_);
   if ((replay_.frames.size() - 1) % replay_.header.checkInterval == 0) {
@@ -151,7 +155,8 @@ void WriteReplaysTo(MatchRecorder& recorder, const std::string& path) {
     std::filesystem::path file = path;
     std::error_code ec;
     if (path.ends_with('/') || std::filesystem::is_directory(file, ec)) {
-      std::filesystem::create_directories(file, ec);
+      // Made inside a folder that exists, as the path was checked at start; never a chain of them.
+      std::filesystem::create_directory(file, ec);
       file /= std::to_string(replay.header.tournamentSeed) + "-" + std::to_string(count) + ".tsreplay";
     }
     std::string error;

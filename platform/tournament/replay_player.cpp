@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "engine/log.h"
 #include "engine/world.h"
@@ -89,6 +90,14 @@ bool ReplayPlayer::EnterMatch(const Stepper& step) {
 }
 
 bool ReplayPlayer::done() const { return !matchBuilt_ || next_ >= replay_.frames.size() || replayedScore_.has_value(); }
+
+double ReplayPlayer::NextFrameSeconds() const {
+  if (done()) return 0;
+  const double t = replay_.frames[next_].realDeltaSeconds;
+  const double longest = world_.time().maximumDeltaTime;
+  if (!std::isfinite(t) || !std::isfinite(longest) || t <= 0 || longest <= 0) return 0;
+  return std::min(t, longest);
+}
 
 bool ReplayPlayer::PlayFrame(const Stepper& step) {
   if (done()) return false;

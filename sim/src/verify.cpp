@@ -1,6 +1,7 @@
 #include "sim/verify.h"
 
 #include "engine/replay.h"
+#include "progression/saved_values.h"
 #include "scenes/shell_scenes.h"
 #include "sim/match.h"
 #include "tournament_local/replay_player.h"
@@ -28,8 +29,8 @@ ReplayCheck Check(const engine::ReplayRead& read) {
 
 }  // namespace
 
-ReplayCheck VerifyReplayBytes(std::span<const uint8_t> bytes) { return Check(engine::DecodeReplay(bytes)); }
+ReplayCheck VerifyReplayBytes(std::span<const uint8_t> bytes) { return Check(engine::DecodeReplay(bytes, content::SavedValueProblem)); }
 
-ReplayCheck VerifyReplayFile(const std::string& path) { return Check(engine::ReadReplayFile(path)); }
+ReplayCheck VerifyReplayFile(const std::string& path) { return Check(engine::ReadReplayFile(path, content::SavedValueProblem)); }
 
 }  // namespace sim

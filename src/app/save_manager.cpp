@@ -1,5 +1,6 @@
 #include "app/save_manager.h"
 
+#include <limits>
 #include <utility>
 
 #include "engine/log.h"
@@ -28,6 +29,19 @@ void SaveManager::Save(const std::string& parameterID, int32_t value) {
 int32_t SaveManager::Load(const std::string& parameterID) {
   engine::KeyValueStore* store = CurrentStore();
   return store ? store->GetInt(parameterID, 0) : 0;
+}
+
+void SaveManager::Increment(const std::string& parameterID) {
+  const int32_t value = Load(parameterID);
+  Save(parameterID, value < std::numeric_limits<int32_t>::max() ? value + 1 : value);
+}
+
+bool SaveManager::ChangesPlay(std::string_view parameterID) {
+  static constexpr std::string_view kFeelOnly[] = {"Music",       "Sound",    "Haptic",  "MusicVolume",
+                                                   "SoundVolume", "Language", "DemoRuns"};
+  for (std::string_view key : kFeelOnly)
+    if (parameterID == key) return false;
+  return true;
 }
 
 void SaveManager::Awake() {

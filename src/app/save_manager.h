@@ -27,6 +27,11 @@ class SaveManager : public engine::Component {
   static void Save(const std::string& parameterID, int32_t value);
   /// The stored integer; 0 when never written.
   static int32_t Load(const std::string& parameterID);
+  /// Saves the stored integer plus one; a counter at the largest 32-bit value stays there.
+  static void Increment(const std::string& parameterID);
+  /// False for the values that only change how the game sounds, reads or feels (music, sound,
+  /// haptics and their volumes, language, the demo's run count): a match never reads them.
+  static bool ChangesPlay(std::string_view parameterID);
 
   /// The progression record that Save feeds (not owned; nullptr for none).
   static void SetProgressionHook(ProgressionHook* hook) { progressionHook_ = hook; }

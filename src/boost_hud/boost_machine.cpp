@@ -1,6 +1,7 @@
 #include "boost_hud/boost_machine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "app/save_manager.h"
@@ -43,15 +44,27 @@ bool SpinInfo::rectOverlaps(const RectTransform& rectTrans1, const RectTransform
   return a.Overlaps(b);
 }
 
+float SpinInfo::WrapOnStrip(float y) {
+  // One wrap is all a normal frame needs; a long stalled frame at full speed (the world's longest
+  // step) moves up to two strips. Those are added one at a time, the same bits as ever; a move any
+  // longer (a clock no match runs at) is wrapped in one computed step, never by counting strips,
+  // which never ends for a float far larger than a strip. fmod is exact, so it is the same
+  // everywhere.
+  for (int wraps = 0; wraps < 2 && y <= -kStrip / 2; ++wraps) y += kStrip;
+  if (y <= -kStrip / 2) {
+    float r = std::fmod(y + kStrip / 2, kStrip);  // in (-kStrip, 0]
+    if (r <= 0) r += kStrip;
+    y = r - kStrip / 2;
+  }
+  if (!(y > -kStrip / 2)) y = kStrip / 2;  // not a number, or a rounding onto the edge
+  return y;
+}
+
 void SpinInfo::MoveSymbols(float distance) {
   for (const BoostInfo& info : Boosters) {
     RectTransform* rt = RectOf(info.BoostImage);
     if (!rt) continue;
-    float y = rt->anchoredPosition.y - distance;
-    // One wrap is all a normal frame needs; a long stalled frame at full speed moves more than a
-    // whole strip, and a single wrap would then leave the symbol below the strip for good.
-    while (y <= -kStrip / 2) y += kStrip;
-    rt->anchoredPosition.y = y;
+    rt->anchoredPosition.y = WrapOnStrip(rt->anchoredPosition.y - distance);
   }
 }
 
@@ -139,7 +152,7 @@ void BoostMachine::StartSpin() {
     const int a = Magistrate::ZobrixRandom(0, 3);
     reel.SelectedBoost.reset();
     if (a >= 0 && static_cast<size_t>(a) < reel.Boosters.size()) reel.SelectedBoost = reel.Boosters[static_cast<size_t>(a)];
-    if (a == 1) SaveManager::Save(kMaxTarget, SaveManager::Load(kMaxTarget) + 1);
+    if (a == 1) SaveManager::Increment(kMaxTarget);
     x += 0.5f;
     reel.SetTimer(x);
   }

@@ -72,6 +72,8 @@ struct SpinInfo {
   Booster::Action GetBoost() const;
   /// True while the machine has been started and this reel has not settled.
   bool GetSpinStatus(const BoostMachine& machine) const;
+  /// A symbol's y brought onto the strip (-kStrip / 2, kStrip / 2] from below, for any float.
+  static float WrapOnStrip(float y);
 
  private:
   void MoveSymbols(float distance);

@@ -15,7 +15,7 @@
 
 namespace {
 
-void Increment(const char* key) { SaveManager::Save(key, SaveManager::Load(key) + 1); }
+void Increment(const char* key) { SaveManager::Increment(key); }
 
 // One product in 32-bit floats, rounded up. volatile keeps the product a float even where the
 // compiler could evaluate in wider precision.

@@ -78,7 +78,7 @@ void GameLevel::GenerateLevel() {
   const std::optional<int32_t> d = info ? tournament::LevelOf(*info) : std::nullopt;
 
   // 4. cash counter
-  if (info && info->cashFlag.value_or(false)) SaveManager::Save("Cash_Target", SaveManager::Load("Cash_Target") + 1);
+  if (info && info->cashFlag.value_or(false)) SaveManager::Increment("Cash_Target");
 
   // 5. difficulty settings
   if (const Difficulty* difficulty = DifficultyOf(d)) {

@@ -18,11 +18,16 @@ Vok_EaseCurve Vok_EaseCurve::Linear(float t0, float v0, float t1, float v1) {
 
 float Vok_EaseCurve::Evaluate(float t) const {
   if (keys.empty()) return 0;
-  if (t <= keys.front().time) return keys.front().value;
-  if (t >= keys.back().time) return keys.back().value;
+  // Written so that a t that is not a number fails the first test and takes the first key: it has
+  // no segment to be found in.
+  if (!(t > keys.front().time)) return keys.front().value;
+  if (!(t < keys.back().time)) return keys.back().value;
   // The segment [a, b] holding t: b is the first key later than t.
   const auto later = std::upper_bound(keys.begin(), keys.end(), t,
                                       [](float time, const Vok_CurveKey& key) { return time < key.time; });
+  // Keys out of order can leave none later (or the first): the ends then stand for the curve.
+  if (later == keys.end()) return keys.back().value;
+  if (later == keys.begin()) return keys.front().value;
   const Vok_CurveKey& a = *(later - 1);
   const Vok_CurveKey& b = *later;
   const float span = b.time - a.time;

@@ -1,6 +1,8 @@
 // Saved values: first-run defaults, device settings, survival across scenes, the progression hook.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/save_manager.h"
 #include "engine/store.h"
 #include "engine/world.h"
@@ -92,4 +94,16 @@ TEST_F(SaveManagerTest, SaveFeedsTheProgressionHookOnlyWhileTheClientIsPresent) 
   EXPECT_EQ(SaveManager::Load("Shoot_Target"), 4);
   ASSERT_EQ(hook.writes.size(), 1u);
   EXPECT_EQ(hook.writes[0], (std::pair<std::string, int32_t>{"Shoot_Target", 4}));
+}
+
+// A counter a replay may hold at the largest 32-bit value counts no further (one more would
+// overflow).
+TEST_F(SaveManagerTest, IncrementCountsUpAndStopsAtTheLargestValue) {
+  world.LoadSceneNow("WithSaveManager");
+  SaveManager::Increment("Shoot_Target");
+  SaveManager::Increment("Shoot_Target");
+  EXPECT_EQ(SaveManager::Load("Shoot_Target"), 2);
+  SaveManager::Save("Shoot_Target", std::numeric_limits<int32_t>::max());
+  SaveManager::Increment("Shoot_Target");
+  EXPECT_EQ(SaveManager::Load("Shoot_Target"), std::numeric_limits<int32_t>::max());
 }

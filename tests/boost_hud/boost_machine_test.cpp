@@ -3,6 +3,9 @@
 // come from the match fixture.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -218,6 +221,39 @@ TEST(BoostMachineTest, AStalledFrameAtFullSpeedStillWrapsTheStrip) {
       EXPECT_LE(s->anchoredPosition.y, SpinInfo::kStrip / 2);
     }
   EXPECT_TRUE(scene.RunUntilClosed());
+}
+
+// A clock no match runs at (a replay's time scale of 1e30) moves the reels 5e31 units in a frame:
+// the wrap is computed, so the frame ends with every symbol on the strip.
+TEST(BoostMachineTest, AMoveOfAnyLengthEndsWithEverySymbolOnTheStrip) {
+  MachineScene scene({0.1f, 0.1f, 0.1f});
+  scene.Step(192);
+  ASSERT_TRUE(scene.machine->Spinning);
+  scene.world.SetTimeScale(1e30f);
+  scene.world.Step(1.0 / 60);
+  scene.world.SetTimeScale(1);
+  for (auto& reel : scene.symbols)
+    for (RectTransform* s : reel) {
+      EXPECT_GT(s->anchoredPosition.y, -SpinInfo::kStrip / 2);
+      EXPECT_LE(s->anchoredPosition.y, SpinInfo::kStrip / 2);
+    }
+  EXPECT_TRUE(scene.RunUntilClosed());
+}
+
+TEST(BoostMachineTest, TheWrapIsTheStripsAddedOneAtATimeForARealFrameAndOnTheStripForAnyFloat) {
+  constexpr float kHalf = SpinInfo::kStrip / 2;
+  // Up to the two strips a frame at the world's longest step moves: bit for bit the adds of old.
+  for (const float y : {-325.0f, -325.001f, -600.5f, -975.0f, -1083.3334f, -1300.25f, -1408.3334f, 10.0f, 325.0f}) {
+    float iterated = y;
+    while (iterated <= -kHalf) iterated += SpinInfo::kStrip;
+    EXPECT_EQ(std::bit_cast<uint32_t>(SpinInfo::WrapOnStrip(y)), std::bit_cast<uint32_t>(iterated)) << y;
+  }
+  for (const float y : {-1e6f, -5.4e31f, -std::numeric_limits<float>::max(), -std::numeric_limits<float>::infinity(),
+                        std::numeric_limits<float>::quiet_NaN()}) {
+    const float wrapped = SpinInfo::WrapOnStrip(y);
+    EXPECT_GT(wrapped, -kHalf) << y;
+    EXPECT_LE(wrapped, kHalf) << y;
+  }
 }
 
 // ---------------------------------------------------------------- the booster buttons

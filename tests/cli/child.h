@@ -37,11 +37,12 @@ inline std::string TargetshotExe() {
 #endif
 }
 
-/// The simulator, for the tests of its command line: the build's own, or TARGETSHOT_SIM_EXE.
-inline std::string SimExe() {
+/// The simulator executable, for the tests that need a recorded match or its own command line: the
+/// build's own, or TARGETSHOT_SIM_EXE.
+inline std::string TargetshotSimExe() {
   if (const char* exe = std::getenv("TARGETSHOT_SIM_EXE"); exe && *exe) return exe;
-#ifdef TS_SIM_EXE
-  return TS_SIM_EXE;
+#ifdef TS_TARGETSHOT_SIM_EXE
+  return TS_TARGETSHOT_SIM_EXE;
 #else
   return {};
 #endif
@@ -90,8 +91,13 @@ class ChildTest : public ::testing::Test {
     return {"--store", store().string(), "--tournament-store", tournamentStore().string()};
   }
 
-  /// Runs the program (targetshot unless a test chose another) with args, extra environment on top of
-  /// the scratch one; waits up to timeout.
+  /// The program Run starts (targetshot unless a test sets another).
+  std::string program = TargetshotExe();
+  /// When not empty: once the child's stdout holds this, it is sent SIGTERM (as a window manager
+  /// or a user's Ctrl-C would), once.
+  std::string terminateWhenOut;
+
+  /// Runs the program with args, extra environment on top of the scratch one; waits up to timeout.
   Outcome Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& extraEnv = {},
               std::chrono::seconds timeout = std::chrono::seconds(120)) {
     std::map<std::string, std::string> env;
@@ -136,12 +142,17 @@ class ChildTest : public ::testing::Test {
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     int status = 0;
+    bool terminated = false;
     while (waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         ADD_FAILURE() << exe << " did not finish within " << timeout.count() << " s";
         break;
+      }
+      if (!terminateWhenOut.empty() && !terminated && ReadAll(outFile).find(terminateWhenOut) != std::string::npos) {
+        kill(pid, SIGTERM);
+        terminated = true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -163,7 +174,6 @@ class ChildTest : public ::testing::Test {
 
   fs::path dir;
   fs::path home;
-  std::string program = TargetshotExe();
 };
 
 }  // namespace cli_test

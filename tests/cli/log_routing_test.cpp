@@ -17,7 +17,7 @@ class SimLogTest : public ChildTest {
  protected:
   void SetUp() override {
     ChildTest::SetUp();
-    program = cli_test::SimExe();
+    program = cli_test::TargetshotSimExe();
     ASSERT_FALSE(program.empty()) << "set TARGETSHOT_SIM_EXE to the targetshot-sim executable";
   }
   fs::path replay() const { return dir / "match.tsreplay"; }

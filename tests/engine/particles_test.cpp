@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/particles.h"
 #include "engine/world.h"
@@ -238,6 +239,29 @@ TEST(ParticleSystem, StopEndsEmissionAndMaxParticlesCapsIt) {
   dormant->bursts = {{0, 5}};
   Steps(other, 3);
   EXPECT_EQ(dormant->particleCount(), 0u);
+}
+
+// A step far longer than any frame (a clock no match runs at) emits at most a full system and
+// ends; a step that is no finite number emits nothing.
+TEST(ParticleSystem, AStepOfAnyLengthEndsAndEmitsAtMostAFullSystem) {
+  World world;
+  ParticleSystem* system = MakeSystem(world, [](ParticleSystem& s) {
+    s.rateOverTime = 600;
+    s.looping = true;
+    s.duration = 0.01f;
+    s.bursts = {{0.005f, 3}};
+    s.maxParticles = 50;
+    s.startLifetime = 1e30f;
+  });
+  Steps(world, 1);
+  world.SetTimeScale(1e30f);
+  Steps(world, 1);
+  EXPECT_EQ(system->particleCount(), 50u);
+  system->Stop(true);
+  system->Play();
+  system->Simulate(std::numeric_limits<float>::infinity());
+  system->Simulate(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(system->particleCount(), 0u);
 }
 
 // ---------------------------------------------------------------- trails

@@ -1,12 +1,18 @@
 // The replay file: what is written reads back bit for bit, and a file that is not a whole replay of
 // this version is refused with its reason, never read in part.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/replay.h"
 
@@ -183,3 +189,199 @@ TEST(ReplayFormatTest, TheVersionMessageNamesBothVersions) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- what no recording can hold
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A scratch folder of its own per test, removed after it.
+class ReplayFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "replay-file-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  // Every name in the folder, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::filesystem::path dir;
+};
+
+}  // namespace
+
+// The engine's own limits, without the game's saved-value check: each value is one a sample that
+// reads was changed to.
+TEST(ReplayFormatTest, AValueNoRecordingCanHoldIsRefusedAsImplausible) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    void (*change)(engine::Replay&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a frame time that is not a number", [](engine::Replay& r) { r.frames[2].realDeltaSeconds = kNaN; },
+       "frame 2's time is not a number"},
+      {"a negative frame time", [](engine::Replay& r) { r.frames[0].realDeltaSeconds = -1e-9; }, "frame 0's time is negative"},
+      {"a frame of a day", [](engine::Replay& r) { r.frames[6].realDeltaSeconds = 86400; }, "frame 6's time is 86400 s"},
+      {"a pointer at infinity", [](engine::Replay& r) { r.frames[1].pointer.position.y = INFINITY; }, "frame 1's pointer"},
+      {"a time scale of 1e30", [](engine::Replay& r) { r.header.clocks.timeScale = 1e30f; }, "its time scale"},
+      {"a longest step that is not a number", [](engine::Replay& r) { r.header.clocks.maximumDeltaTime = NAN; },
+       "its longest frame step is not a number"},
+      {"a game clock of minus infinity", [](engine::Replay& r) { r.header.clocks.time = -INFINITY; },
+       "its game clock is minus infinite"},
+      {"a screen of one pixel", [](engine::Replay& r) { r.header.screenWidth = 1; }, "its screen is 1 x 960 pixels"},
+      {"a density of zero", [](engine::Replay& r) { r.header.screenDpi = 0; }, "its screen density is 0 dpi"},
+      {"a saved value twice", [](engine::Replay& r) { r.header.saved.push_back(r.header.saved.front()); }, "twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Replay r = Sample();
+    c.change(r);
+    const engine::ReplayRead read = engine::DecodeReplay(engine::EncodeReplay(r));
+    EXPECT_FALSE(read.replay);
+    EXPECT_EQ(read.error, engine::ReplayError::Implausible) << read.message;
+    EXPECT_NE(read.message.find(c.message), std::string::npos) << read.message;
+  }
+  // The check the game gives for its saved values is asked about each, and its answer is the reason.
+  std::vector<std::string> asked;
+  const engine::ReplayRead read = engine::DecodeReplay(engine::EncodeReplay(Sample()), [&](std::string_view key, int32_t v) {
+    asked.emplace_back(key);
+    return v < 0 ? "the saved \"" + std::string(key) + "\" is below 0" : std::string();
+  });
+  EXPECT_EQ(asked, (std::vector<std::string>{"Weapon", "BoosterCountMaxZoom"}));
+  EXPECT_EQ(read.error, engine::ReplayError::Implausible);
+  EXPECT_NE(read.message.find("the saved \"BoosterCountMaxZoom\" is below 0"), std::string::npos) << read.message;
+}
+
+TEST(ReplayFormatTest, DeclaredLengthsBeyondTheLargestReplayAreRefusedBeforeTheyAreBelieved) {
+  for (const size_t field : {12, 16}) {
+    SCOPED_TRACE(field);
+    std::vector<uint8_t> bytes = engine::EncodeReplay(Sample());
+    for (size_t i = 0; i < 4; ++i) bytes[field + i] = 0xff;
+    const engine::ReplayRead read = engine::DecodeReplay(bytes);
+    EXPECT_EQ(read.error, engine::ReplayError::Implausible) << read.message;
+    EXPECT_NE(read.message.find(std::to_string(engine::kReplayMostBytes)), std::string::npos) << read.message;
+  }
+}
+
+TEST_F(ReplayFileTest, OnlyARegularFileIsReadAndOnlyUpToTheLargestReplay) {
+  const std::filesystem::path fifo = dir / "pipe.tsreplay";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path large = dir / "large.tsreplay";
+  {
+    std::vector<uint8_t> bytes = engine::EncodeReplay(Sample());
+    std::ofstream out(large, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::filesystem::resize_file(large, engine::kReplayMostBytes + 1);  // sparse: nothing is written
+  struct Case {
+    std::filesystem::path path;
+    engine::ReplayError error;
+    const char* message;
+  };
+  const Case cases[] = {
+      {dir, engine::ReplayError::Unreadable, "it is a folder, not a replay file"},
+      {"/dev/zero", engine::ReplayError::Unreadable, "it is not a regular file"},
+      {fifo, engine::ReplayError::Unreadable, "it is not a regular file"},  // and the open does not wait for a writer
+      {large, engine::ReplayError::Implausible, "larger than any recording makes"},
+      {dir / "missing.tsreplay", engine::ReplayError::Unreadable, "cannot open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    const engine::ReplayRead read = engine::ReadReplayFile(c.path);
+    EXPECT_FALSE(read.replay);
+    EXPECT_EQ(read.error, c.error) << read.message;
+    EXPECT_NE(read.message.find(c.message), std::string::npos) << read.message;
+    EXPECT_NE(read.message.find(c.path.string()), std::string::npos) << read.message;
+  }
+}
+
+TEST_F(ReplayFileTest, AReplayIsWrittenOnlyOverARegularFileOrANewName) {
+  const std::vector<uint8_t> bytes = engine::EncodeReplay(Sample());
+  const std::filesystem::path fifo = dir / "pipe.tsreplay";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path victim = dir / "victim.txt";
+  std::ofstream(victim) << "keep me";
+  const std::filesystem::path link = dir / "link.tsreplay";
+  std::filesystem::create_symlink(victim, link);
+  std::filesystem::create_directory(dir / "folder");
+  struct Case {
+    std::filesystem::path path;
+    const char* message;
+  };
+  const Case refused[] = {
+      {fifo, "it is not a regular file"},
+      {link, "it is not a regular file"},
+      {dir / "folder", "it is a folder"},
+      {dir / "missing" / "a.tsreplay", "does not exist"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.path.string());
+    EXPECT_NE(engine::ReplayPathProblem(c.path, false).find(c.message), std::string::npos);
+    std::string error;
+    EXPECT_FALSE(engine::WriteReplayFile(c.path, bytes, &error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_NE(error.find(c.path.string()), std::string::npos) << error;
+  }
+  // Nothing was replaced, followed or left behind.
+  EXPECT_EQ(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadAll(victim), "keep me");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"folder", "link.tsreplay", "pipe.tsreplay", "victim.txt"}));
+
+  // A new name, then over the regular file it made; a temporary named as the old one was (a link a
+  // hostile hand left there) is neither followed nor used.
+  const std::filesystem::path file = dir / "a.tsreplay";
+  std::filesystem::path oldTemporary = file;
+  oldTemporary += ".part";
+  std::filesystem::create_symlink(victim, oldTemporary);
+  EXPECT_EQ(engine::ReplayPathProblem(file, false), "");
+  ASSERT_TRUE(engine::WriteReplayFile(file, bytes));
+  ASSERT_TRUE(engine::WriteReplayFile(file, bytes));
+  EXPECT_TRUE(engine::ReadReplayFile(file).replay);
+  EXPECT_EQ(ReadAll(victim), "keep me");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.tsreplay", "a.tsreplay.part", "folder", "link.tsreplay",
+                                               "pipe.tsreplay", "victim.txt"}));
+}
+
+TEST_F(ReplayFileTest, AFolderForReplaysExistsOrIsANewNameInAFolderThatDoes) {
+  std::ofstream(dir / "file") << "x";
+  struct Case {
+    std::filesystem::path path;
+    const char* problem;  // empty: replays can go there
+  };
+  const Case cases[] = {
+      {dir, ""},
+      {dir / "new", ""},
+      {dir / "new/", ""},
+      {dir / "missing" / "new", "the folder '"},
+      {dir / "file", "it is not a folder"},
+      {"/dev/null", "it is not a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    const std::string problem = engine::ReplayPathProblem(c.path, true);
+    if (*c.problem == '\0')
+      EXPECT_EQ(problem, "");
+    else
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+  }
+  // The probes leave nothing behind, and made no folder.
+  EXPECT_EQ(Names(), std::vector<std::string>{"file"});
+}

@@ -1,6 +1,8 @@
 // Easing curves, Bezier points, GUI_Alpha groups and the stand-alone tween components.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/ui/graphics.h"
 #include "engine/world.h"
 #include "toolkit/gui_alpha.h"
@@ -18,6 +20,15 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr float kTol = 1e-5f;
 }  // namespace
+
+// A time that is not a number is in no segment: it takes the first key rather than a read past
+// the last.
+TEST(EaseCurve, ATimeThatIsNotANumberTakesTheFirstKey) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Vok_EaseCurve curves[] = {Vok_EaseCurve(), Vok_EaseCurve::EaseIn(), Vok_EaseCurve::Linear(0, 2, 1, 3),
+                                  Vok_EaseCurve({{0, 5, 0, 0}, {0.5f, 1, 0, 0}, {1, 7, 0, 0}})};
+  for (const Vok_EaseCurve& curve : curves) EXPECT_EQ(curve.Evaluate(nan), curve.keys.front().value);
+}
 
 TEST(EaseCurve, ShapesAtTheirKeyPointsAndBetween) {
   struct Case {

@@ -10,6 +10,11 @@ struct DeviceSettings {
   bool runInBackground = true;  // false: the platform stops stepping the game while unfocused
 };
 
+/// The screen sizes the game runs on, pixels a side: what --width and --height take, the smallest
+/// a window can be made and the largest a replay can hold.
+inline constexpr int kMinScreenSide = 16;
+inline constexpr int kMaxScreenSide = 16384;
+
 struct Screen {
   int width = 1080;  // pixels
   int height = 1920;

@@ -140,6 +140,7 @@ class ParticleSystem : public Component {
   void EmitBurstsIn(double from, double to);  // bursts due in (from, to] of system time
   Vec3 EmitterPosition() const;               // in simulation space
   Quat EmitterRotation() const;               // in simulation space
+  bool Full() const { return static_cast<int>(particles_.size()) >= maxParticles; }  // EmitOne would drop one
 
   std::vector<Particle> particles_;
   Random random_;

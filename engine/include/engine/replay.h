@@ -6,10 +6,12 @@
 // match state every few frames so a replay that goes its own way is caught where it happens.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,39 @@ namespace engine {
 inline constexpr uint16_t kReplayVersion = 1;
 /// The first eight bytes of every replay file.
 inline constexpr char kReplayMagic[8] = {'T', 'S', 'R', 'E', 'P', 'L', 'A', 'Y'};
+
+// What a recording of this game can hold. A file beyond any of these is refused as implausible
+// (ReplayError::Implausible), so a replay never feeds the game a value no real run gives it.
+//
+// A match's clock is 120 s of game time, and a shot's flight and the end add a few seconds; at the
+// 60 frames a second the game asks for, that is under 15,000 frames (about 10 KB). The pause and
+// customisation windows stop the clock, so a match has no longest real time: the recorder keeps at
+// most kReplayMostFrames (four hours at 60 frames a second) and drops the replay of a longer one.
+inline constexpr uint32_t kReplayMostFrames = 4 * 60 * 60 * 60;
+/// The most bytes one frame takes: flags 1, a frame time 9 (a varint and a double), a position 10
+/// (two varints and floats), focus changes 2, a check value and the shots 5.
+inline constexpr uint64_t kReplayFrameMostBytes = 1 + 9 + 10 + 2 + 5;
+/// The header: a few texts, the match information and the saved values (a real one is under 2 KB).
+inline constexpr uint64_t kReplayHeaderMostBytes = 64 * 1024;
+/// The largest file a recording makes: preamble, header, frames and checksum (about 23 MB).
+inline constexpr uint64_t kReplayMostBytes =
+    20 + kReplayHeaderMostBytes + uint64_t{kReplayMostFrames} * kReplayFrameMostBytes + 4;
+/// A frame's real time is kept up to a minute: the world takes at most its longest step (a third
+/// of a second) of any frame, so a longer stall (a machine suspended mid-match) plays the same.
+inline constexpr double kReplayLongestFrameSeconds = 60;
+/// The world's longest step (Time::maximumDeltaTime, a third of a second unless a game changes it).
+inline constexpr float kReplayLongestStep = 1;
+/// The time scales the game sets: 0 (frozen) to 1 (slow motion is below 1).
+inline constexpr float kReplayMostTimeScale = 1;
+/// The clocks when a match starts: a year of running.
+inline constexpr double kReplayLongestRunSeconds = 366.0 * 24 * 60 * 60;
+/// Frames begun by then: a year at well over a thousand frames a second.
+inline constexpr uint64_t kReplayMostFramesBegun = uint64_t{1} << 40;
+/// A pointer beyond the largest screen by a factor of a thousand, where a float stops holding every
+/// whole pixel.
+inline constexpr float kReplayFarthestPointer = 1 << 24;
+/// Screen densities, dots per inch (above 0).
+inline constexpr float kReplayMostDpi = 10000;
 
 /// What the match started from.
 struct ReplayHeader {
@@ -79,7 +114,8 @@ enum class ReplayError {
   UnknownVersion,  // a version this build does not read
   Truncated,       // shorter than its own lengths say
   Damaged,         // its checksum or its contents do not add up
-  Unreadable,      // the file could not be opened or read
+  Unreadable,      // the file could not be opened or read, or it is not a regular file
+  Implausible,     // it reads, but holds a value no recording of this game can hold
 };
 
 struct ReplayRead {
@@ -90,9 +126,24 @@ struct ReplayRead {
   std::string message;
 };
 
-ReplayRead DecodeReplay(std::span<const uint8_t> bytes);
-ReplayRead ReadReplayFile(const std::filesystem::path& path);
-/// Writes the file whole (through a temporary next to it); false with a message on failure.
+/// The game's own check of a saved value a replay holds: empty when a recording can hold it, else
+/// one sentence saying why not (see content::SavedValueProblem). The engine knows no key itself.
+using SavedValueCheck = std::function<std::string(std::string_view key, int32_t value)>;
+
+/// Reads and checks a whole replay: its format, its checksum, and every value against what a
+/// recording can hold (the limits above, and savedValue for the saved values when given).
+ReplayRead DecodeReplay(std::span<const uint8_t> bytes, const SavedValueCheck& savedValue = {});
+/// The same for a file: only a regular file, and only up to kReplayMostBytes of it.
+ReplayRead ReadReplayFile(const std::filesystem::path& path, const SavedValueCheck& savedValue = {});
+
+/// Why replays cannot be written at path: empty when they can, else one sentence. A file path
+/// (folder false) must name a regular file or a new name in an existing folder; a folder path must
+/// name a folder, or a new name in an existing folder (made when the first replay is written).
+/// Probes that the folder takes new files, and leaves nothing behind.
+std::string ReplayPathProblem(const std::filesystem::path& path, bool folder);
+/// Writes the file whole, through a new temporary next to it renamed over path; only over a
+/// regular file or a new name in an existing folder (the path is checked again here: it may have
+/// changed since a run began). False with a message on failure, and path is left as it was.
 bool WriteReplayFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string* error = nullptr);
 
 /// Check values of a match state: FNV-1a over the bytes of what is mixed in, folded to 32 bits.

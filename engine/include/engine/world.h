@@ -85,7 +85,8 @@ class World {
   bool building() const { return buildDepth_ > 0; }
 
   // the frame
-  /// Runs one frame with this much real time (s) since the previous one.
+  /// Runs one frame with this much real time (s) since the previous one. A time that is not finite
+  /// or is negative is logged and stepped as 0.
   void Step(double realDeltaSeconds);
   const Time& time() const { return time_; }
   float timeScale() const { return time_.timeScale; }
@@ -94,7 +95,7 @@ class World {
   /// True while Step runs (between clock advance and render).
   bool inFrame() const { return inFrame_; }
   /// Called once per frame right after the pointer is sampled, with the real frame time exactly as
-  /// the platform passed it to Step (s, before the cap) and the pointer frame: where a replay is
+  /// the platform passed it to Step (s, before the cap; 0 for one Step refused) and the pointer frame: where a replay is
   /// recorded. Must not step the world or change its input.
   std::function<void(double realDeltaSeconds, const PointerFrame& pointer)> frameObserver;
   /// Replaces the clocks (a replay that begins mid-run sets them as they stood when it was recorded).
@@ -183,6 +184,7 @@ class World {
 
   Time time_;
   bool inFrame_ = false;
+  bool badStepLogged_ = false;  // a frame time no frame can take was logged once
   uint64_t nextOrder_ = 0;
   uint64_t hierarchyVersion_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order

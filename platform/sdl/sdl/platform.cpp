@@ -7,6 +7,7 @@
 
 #include "engine/audio.h"
 #include "engine/compat.h"
+#include "engine/device.h"
 #include "engine/haptics.h"
 #include "sdl/driver_pin.h"
 #include "sdl/font.h"
@@ -99,6 +100,9 @@ Platform::Platform(engine::World& world, const WindowOptions& options) : world_(
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              std::max(options.width, 1), std::max(options.height, 1), flags);
   if (!window_) fail(std::string("the window could not be created: ") + SDL_GetError());
+  // The touches of a match are aimed against the screen's size, which a replay keeps: never smaller
+  // than the smallest a replay holds.
+  if (options.resizable) SDL_SetWindowMinimumSize(window_, engine::kMinScreenSide, engine::kMinScreenSide);
   if (options.desktopGl || !TryContext(window_, true, context_)) {
     const std::string esError = options.desktopGl ? "not asked for" : SDL_GetError();
     if (!TryContext(window_, false, context_))

@@ -61,6 +61,9 @@ class ReplayPlayer {
   void PlayAll(const Stepper& step);
   bool done() const;
   uint64_t framesPlayed() const { return next_; }
+  /// The real time the next frame takes at its recorded pace: its recorded time as the world takes
+  /// it (0 to the world's longest step), 0 for a time that is not a finite number, or when done.
+  double NextFrameSeconds() const;
   const engine::Replay& replay() const { return replay_; }
   /// The verdict so far (final once done()).
   ReplayVerdict Verdict() const;
