@@ -287,7 +287,20 @@ Pixels Platform::ReadPixels() const {
   return ReadFramebuffer(width_, height_);
 }
 
-void Platform::Present() { SDL_GL_SwapWindow(window_); }
+void Platform::Present() {
+  SDL_GL_SwapWindow(window_);
+#if !defined(__EMSCRIPTEN__)
+  if (paced_) return;
+  // Bounded, so a lost device cannot hang the loop; a frame of this game draws in milliseconds.
+  constexpr GLuint64 kFrameWaitNs = 5'000'000'000;
+  if (GLsync drawn = gl::glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) {
+    gl::glClientWaitSync(drawn, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
+    gl::glDeleteSync(drawn);
+  } else {
+    gl::glFinish();
+  }
+#endif
+}
 
 bool Platform::Frame(double realDeltaSeconds) {
   PumpEvents();
@@ -373,6 +386,12 @@ uint64_t Platform::Run(const RunOptions& options) {
   uint64_t frames = 0;
   bool wasHeld = false;
   Pixels lastFrame;
+  // Paced frames wait for the display or the clock, time enough for the driver to catch up.
+  struct Pacing {
+    bool& paced;
+    ~Pacing() { paced = false; }
+  } pacing{paced_};
+  paced_ = options.pace;
   while (!world_.quitRequested()) {
     if (options.maxFrames > 0 && frames >= options.maxFrames) break;
     if (options.maxSeconds > 0 && now() - started >= options.maxSeconds) break;

@@ -41,7 +41,7 @@ struct RunOptions {
   uint64_t maxFrames = 0;     // stop after this many stepped frames (0: no limit)
   double maxSeconds = 0;      // stop after this much wall-clock time (0: no limit)
   double fixedStep = 0;       // > 0: every frame steps this many seconds instead of the wall clock
-  bool pace = true;           // wait between frames to honour the target frame rate
+  bool pace = true;           // wait between frames to honour the target frame rate (false: see Present)
   std::string screenshotPath; // non-empty: the last frame is written there as a PNG
   /// Called at the start of every frame, before the events (work spread over frames).
   std::function<void()> beforeFrame;
@@ -94,7 +94,9 @@ class Platform {
   void Render();
   /// The back buffer as last rendered (call between Render and Present).
   Pixels ReadPixels() const;
-  /// Shows the back buffer.
+  /// Shows the back buffer. Unless Run is pacing the frames (RunOptions::pace), it then waits until
+  /// the frame is drawn: a swap that waits for nothing (the offscreen driver's) would otherwise let
+  /// every unpaced frame's queued work, and the memory it holds, pile up.
   void Present();
   /// PumpEvents, Step, Render, Present; true when the world stepped.
   bool Frame(double realDeltaSeconds);
@@ -145,6 +147,7 @@ class Platform {
   bool windowClosed_ = false;    // the quit came from the window (close button, system quit)
   int appliedSwap_ = -2;         // swap interval in effect (-2: not yet set)
   bool swapPaces_ = false;       // v-sync on and the display reports a refresh rate
+  bool paced_ = false;           // Run is pacing the frames (v-sync or the clock)
   int refreshRate_ = 0;
   int appliedNeverSleep_ = -1;
   StepTimes stepTimes_;
