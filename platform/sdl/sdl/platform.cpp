@@ -392,6 +392,7 @@ uint64_t Platform::Run(const RunOptions& options) {
     ~Pacing() { paced = false; }
   } pacing{paced_};
   paced_ = options.pace;
+  screenshotError_.clear();
   while (!world_.quitRequested()) {
     if (options.maxFrames > 0 && frames >= options.maxFrames) break;
     if (options.maxSeconds > 0 && now() - started >= options.maxSeconds) break;
@@ -441,8 +442,8 @@ uint64_t Platform::Run(const RunOptions& options) {
       lastFrame = ReadPixels();
       Present();
     }
-    if (!WritePng(lastFrame, options.screenshotPath))
-      engine::Log::Error("screenshot: could not write " + options.screenshotPath);
+    std::string why;
+    if (!WritePng(lastFrame, options.screenshotPath, &why)) screenshotError_ = why.empty() ? "unknown error" : why;
   }
   return frames;
 }

@@ -42,7 +42,7 @@ struct RunOptions {
   double maxSeconds = 0;      // stop after this much wall-clock time (0: no limit)
   double fixedStep = 0;       // > 0: every frame steps this many seconds instead of the wall clock
   bool pace = true;           // wait between frames to honour the target frame rate (false: see Present)
-  std::string screenshotPath; // non-empty: the last frame is written there as a PNG
+  std::string screenshotPath; // non-empty: the last frame is written there as a PNG (see screenshotError)
   /// Called at the start of every frame, before the events (work spread over frames).
   std::function<void()> beforeFrame;
   /// In a browser: runs the frame's parts (PumpEvents, Step, Render, Present) in their place, given
@@ -113,6 +113,9 @@ class Platform {
   /// v-sync and frame rate settings are the browser's) and returns 0 at once; options.stopped
   /// tells when it ends. The platform must live until then; destroying it stops the loop.
   uint64_t Run(const RunOptions& options = {});
+  /// Why the last Run's screenshot could not be written (one line, for the caller to report);
+  /// empty when it was written or none was asked for.
+  const std::string& screenshotError() const { return screenshotError_; }
 
  private:
   void UpdateScreen();
@@ -140,6 +143,7 @@ class Platform {
   engine::PrimaryPointer pointer_;
   engine::PointerDevice* previousDevice_ = nullptr;
   std::string glVersion_;
+  std::string screenshotError_;
   uint32_t subsystems_ = 0;
   int width_ = 0, height_ = 0;
   bool focused_ = true;
