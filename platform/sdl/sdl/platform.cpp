@@ -289,6 +289,7 @@ Pixels Platform::ReadPixels() const {
 
 void Platform::Present() {
   SDL_GL_SwapWindow(window_);
+  // (A page's frames are the browser's animation frames: it finishes them itself.)
 #if !defined(__EMSCRIPTEN__)
   if (paced_) return;
   // Bounded, so a lost device cannot hang the loop; a frame of this game draws in milliseconds.

@@ -151,7 +151,9 @@ class Platform {
   bool windowClosed_ = false;    // the quit came from the window (close button, system quit)
   int appliedSwap_ = -2;         // swap interval in effect (-2: not yet set)
   bool swapPaces_ = false;       // v-sync on and the display reports a refresh rate
+#ifndef __EMSCRIPTEN__
   bool paced_ = false;           // Run is pacing the frames (v-sync or the clock)
+#endif
   int refreshRate_ = 0;
   int appliedNeverSleep_ = -1;
   StepTimes stepTimes_;
