@@ -246,8 +246,9 @@ std::optional<int> RunWindow(const Options& o, uint64_t engineSeed, bool offscre
   }
   const uint64_t frames = platform->Run(run);
   if (!run.screenshotPath.empty()) {
-    if (!std::filesystem::exists(run.screenshotPath)) {
-      std::fprintf(stderr, "targetshot: the screenshot could not be written to %s\n", run.screenshotPath.c_str());
+    if (!platform->screenshotError().empty()) {
+      std::fprintf(stderr, "targetshot: the screenshot could not be written to %s: %s\n", run.screenshotPath.c_str(),
+                   platform->screenshotError().c_str());
       return 1;
     }
     std::printf("%llu frames rendered; screenshot: %s\n", static_cast<unsigned long long>(frames), run.screenshotPath.c_str());

@@ -758,9 +758,11 @@ std::filesystem::path SoundBank::CacheFile(const std::string& path) const {
 
 void SoundBank::Warm() {
   std::lock_guard lock(workerMutex_);
-  if (worker_.joinable()) return;  // already warming or warm
+  if (worker_.joinable() || stop_.stop_requested()) return;  // already warming or warm, or stopped
   workerDone_ = false;
-  worker_ = std::jthread([this](std::stop_token stop) {
+  // The thread's token comes from stop_, not from worker_: RequestStop never reads worker_, which
+  // this assignment is still writing while the thread runs.
+  worker_ = std::jthread([this, stop = stop_.get_token()] {
     for (const Recipe& r : Recipes()) {
       if (stop.stop_requested()) break;
       if (onClipStart_) onClipStart_(r.path);
@@ -773,13 +775,12 @@ void SoundBank::Warm() {
 bool SoundBank::WarmFor(double) { return warming(); }
 
 void SoundBank::StopWarming() {
+  stop_.request_stop();
   std::lock_guard lock(workerMutex_);
-  if (!worker_.joinable()) return;
-  worker_.request_stop();
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
 }
 
-void SoundBank::RequestStop() { worker_.request_stop(); }
+void SoundBank::RequestStop() { stop_.request_stop(); }
 
 bool SoundBank::warming() const {
   std::lock_guard lock(workerMutex_);
@@ -789,7 +790,7 @@ bool SoundBank::warming() const {
 #else
 
 void SoundBank::Warm() {
-  if (warmStarted_) return;  // already warming or warm
+  if (warmStarted_ || stopAsked_) return;  // already warming or warm, or stopped
   warmStarted_ = true;
   nextWarm_ = 0;
   workerDone_ = false;
@@ -813,9 +814,12 @@ bool SoundBank::WarmFor(double seconds) {
 }
 
 // Nothing runs between the frame loop's slices, so a stop is immediate.
-void SoundBank::StopWarming() { workerDone_ = true; }
+void SoundBank::StopWarming() { RequestStop(); }
 
-void SoundBank::RequestStop() { workerDone_ = true; }
+void SoundBank::RequestStop() {
+  stopAsked_ = true;
+  workerDone_ = true;
+}
 
 bool SoundBank::warming() const { return warmStarted_ && !workerDone_.load(); }
 

@@ -80,8 +80,9 @@ std::filesystem::path DefaultSoundCacheDir();
 /// Makes clips on demand, once each, reading them from a cache folder when a file there holds
 /// the same recipe (same code version, parameters and sample rate) and writing the ones it
 /// synthesises. A warm-up thread can make them all ahead of use; a load meanwhile waits only if
-/// the thread is making that very clip. Thread-safe. Where there are no threads (a browser page)
-/// the warm-up is made a slice at a time by WarmFor, called from the frame loop.
+/// the thread is making that very clip. Thread-safe (but see SetClipStartHook). Where there are no
+/// threads (a browser page) the warm-up is made a slice at a time by WarmFor, called from the frame
+/// loop.
 class SoundBank {
  public:
   /// cacheDir empty: nothing is read or written on disk.
@@ -96,7 +97,8 @@ class SoundBank {
   /// The clip if it has been made, without making it.
   std::shared_ptr<engine::AudioClip> Peek(const std::string& path) const;
   /// Starts making every clip on a background thread (once), interface sounds first, music last.
-  /// Without threads it only marks the warm-up as started: WarmFor makes the clips.
+  /// Without threads it only marks the warm-up as started: WarmFor makes the clips. Once a stop has
+  /// been asked for, it starts nothing.
   void Warm();
   /// Without threads: makes the warm-up's next clips for about this many seconds (at least one
   /// clip when any is left; a clip is never split), leaving music to its first load. With threads
@@ -105,13 +107,15 @@ class SoundBank {
   /// Asks the warm-up to stop, between clips or inside one (a clip stopped part-way is dropped
   /// whole), and waits for its thread to end. Clips not made are made on their first load.
   void StopWarming();
-  /// Asks the warm-up to stop without waiting for it.
+  /// Asks the warm-up to stop without waiting for it. From any thread at any time: the warm-up's
+  /// own (its clip-start hook) while Warm has not yet returned, or before Warm (then it never starts).
   void RequestStop();
   /// True while the warm-up is still working.
   bool warming() const;
   /// The cache file for the clip at path (empty without a cache folder or for an unknown path).
   std::filesystem::path CacheFile(const std::string& path) const;
-  /// Called on the warm-up thread before each clip it makes (tests use it to stop mid-way).
+  /// Called on the warm-up thread before each clip it makes (tests use it to stop mid-way). Set it
+  /// before Warm, or after StopWarming has returned: the thread reads it without a lock.
   void SetClipStartHook(std::function<void(const std::string&)> hook);
 
   struct Stats {
@@ -137,9 +141,13 @@ class SoundBank {
   mutable std::mutex workerMutex_;
   std::atomic<bool> workerDone_{false};
 #if ENGINE_HAS_THREADS
+  // The warm-up's stop, made with the bank and never replaced: a stop asked while Warm is still
+  // handing the new thread to worker_ (from that thread's first clip, say) is kept all the same.
+  std::stop_source stop_;
   std::jthread worker_;  // last: stopped and joined before the members it uses go
 #else
   bool warmStarted_ = false;
+  bool stopAsked_ = false;
   size_t nextWarm_ = 0;  // the warm-up's next clip, in Recipes() order
 #endif
 };

@@ -42,10 +42,11 @@ int PlayInWindow(const SimOptions& options, const std::string& screenshotPath, i
   WindowDriver driver(*platform);
   simulator.SetDriver(&driver);
   bool written = screenshotPath.empty();
+  std::string whyNot;
   simulator.onFinishWindow = [&] {
     if (screenshotPath.empty()) return;
     platform->Render();
-    written = sdl::WritePng(platform->ReadPixels(), screenshotPath);
+    written = sdl::WritePng(platform->ReadPixels(), screenshotPath, &whyNot);
   };
   int status = 0;
   for (int i = 1; i <= options.matches; ++i) {
@@ -61,7 +62,8 @@ int PlayInWindow(const SimOptions& options, const std::string& screenshotPath, i
   simulator.SetDriver(nullptr);
   platform.reset();
   if (!written) {
-    std::fprintf(stderr, "targetshot: the screenshot could not be written to %s\n", screenshotPath.c_str());
+    std::fprintf(stderr, "targetshot: the screenshot could not be written to %s: %s\n", screenshotPath.c_str(),
+                 whyNot.empty() ? "the match ended before its finish window" : whyNot.c_str());
     return 1;
   }
   if (!screenshotPath.empty()) std::printf("finish window: %s\n", screenshotPath.c_str());

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -134,48 +135,81 @@ TEST_F(SoundCacheTest, ADamagedCacheFileIsLoggedIgnoredAndRebuilt) {
 }
 
 TEST_F(SoundCacheTest, StoppingMidWarmUpEndsTheWorkerAndLeavesNoHalfClip) {
+  const std::vector<std::string>& paths = content::SoundPaths();
   std::vector<std::string> effects, music;
-  for (const auto& p : content::SoundPaths()) (p.rfind("Music/", 0) == 0 ? music : effects).push_back(p);
+  for (const auto& p : paths) (p.rfind("Music/", 0) == 0 ? music : effects).push_back(p);
   ASSERT_FALSE(music.empty());
-  EXPECT_EQ(content::SoundPaths().back().rfind("Music/", 0), 0u) << "music is made last";
-  EXPECT_EQ(content::SoundPaths().front(), "Sound/Click") << "the interface click first";
+  EXPECT_EQ(paths.back().rfind("Music/", 0), 0u) << "music is made last";
+  EXPECT_EQ(paths.front(), "Sound/Click") << "the interface click first";
 
-  content::SoundBank bank(dir_);
-  std::promise<std::string> stoppedAt;
-  bool once = false;
-  // Stop as the first music track starts: from the worker's own thread, so the stop lands in
-  // that clip's synthesis (whose first operation sees it) whatever the machine's speed.
-  bank.SetClipStartHook([&](const std::string& path) {
-    if (path.rfind("Music/", 0) != 0 || once) return;
-    once = true;
-    bank.RequestStop();
-    stoppedAt.set_value(path);
-  });
-  bank.Warm();
-  const std::string stopped = stoppedAt.get_future().get();
-  bank.StopWarming();
-  EXPECT_FALSE(bank.warming());
-  EXPECT_EQ(stopped, music.front());
-  EXPECT_EQ(bank.stats().stopped, 1);
-  EXPECT_EQ(bank.stats().synthesised, static_cast<int>(effects.size()));
+  // The stop is asked from the worker's own thread, as the clip starts, so it lands in that clip's
+  // synthesis (whose first operation sees it) whatever the machine's speed. At the first clip Warm
+  // may not even have returned: the stop must not depend on the thread object being in place.
+  struct Case {
+    const char* name;
+    std::string stopAt;
+  };
+  const Case kCases[] = {
+      {"at the first clip, as the thread starts", paths.front()},
+      {"at the first music track", music.front()},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    const auto at = std::find(paths.begin(), paths.end(), c.stopAt);
+    ASSERT_NE(at, paths.end());
+    const std::vector<std::string> made(paths.begin(), at), notMade(at, paths.end());
 
-  for (const auto& p : effects) EXPECT_NE(bank.Peek(p), nullptr) << p;
-  for (const auto& p : music) {
-    EXPECT_EQ(bank.Peek(p), nullptr) << p << ": nothing of a stopped clip is kept";
-    EXPECT_FALSE(fs::exists(bank.CacheFile(p))) << p;
+    content::SoundBank bank(dir_);
+    std::promise<std::string> stoppedAt;
+    bool once = false;
+    bank.SetClipStartHook([&](const std::string& path) {
+      if (path != c.stopAt || once) return;
+      once = true;
+      bank.RequestStop();
+      stoppedAt.set_value(path);
+    });
+    bank.Warm();
+    const std::string stopped = stoppedAt.get_future().get();
+    bank.StopWarming();
+    EXPECT_FALSE(bank.warming());
+    EXPECT_EQ(stopped, c.stopAt);
+    EXPECT_EQ(bank.stats().stopped, 1);
+    EXPECT_EQ(bank.stats().synthesised, static_cast<int>(made.size())) << "a lost stop makes every clip";
+
+    for (const auto& p : made) EXPECT_NE(bank.Peek(p), nullptr) << p;
+    for (const auto& p : notMade) {
+      EXPECT_EQ(bank.Peek(p), nullptr) << p << ": nothing of a stopped clip is kept";
+      EXPECT_FALSE(fs::exists(bank.CacheFile(p))) << p;
+    }
+    // Only whole files: every one there reads back, no temporary is left.
+    for (const fs::path& f : Files()) EXPECT_EQ(f.extension(), ".pcm") << f;
+    EXPECT_EQ(Files().size(), made.size());
+    content::SoundBank reader(dir_);
+    for (const auto& p : made) EXPECT_EQ(SamplesOf(reader.Clip(p)), SamplesOf(bank.Peek(p))) << p;
+    EXPECT_EQ(reader.stats().read, static_cast<int>(made.size()));
+    EXPECT_EQ(reader.stats().rejected, 0);
+
+    // A load after the stop still makes the clip, whole.
+    const auto clip = bank.Clip(c.stopAt);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(SamplesOf(clip), SamplesOf(content::SoundBank(fs::path()).Clip(c.stopAt)));
   }
-  // Only whole files: every one there reads back, no temporary is left.
-  for (const fs::path& f : Files()) EXPECT_EQ(f.extension(), ".pcm") << f;
-  EXPECT_EQ(Files().size(), effects.size());
-  content::SoundBank reader(dir_);
-  for (const auto& p : effects) EXPECT_EQ(SamplesOf(reader.Clip(p)), SamplesOf(bank.Peek(p))) << p;
-  EXPECT_EQ(reader.stats().read, static_cast<int>(effects.size()));
-  EXPECT_EQ(reader.stats().rejected, 0);
+}
 
-  // A load after the stop still makes the clip, whole.
-  const auto track = bank.Clip(music.front());
-  ASSERT_NE(track, nullptr);
-  EXPECT_EQ(SamplesOf(track), SamplesOf(content::SoundBank(fs::path()).Clip(music.front())));
+// A stop asked before the warm-up starts (the process quitting during its first frame) is kept.
+TEST_F(SoundCacheTest, AStopAskedBeforeTheWarmUpKeepsItFromStarting) {
+  content::SoundBank bank(dir_);
+  int started = 0;
+  bank.SetClipStartHook([&](const std::string&) { ++started; });
+  bank.RequestStop();
+  bank.Warm();
+  EXPECT_FALSE(bank.warming());
+  bank.StopWarming();
+  EXPECT_EQ(started, 0);
+  EXPECT_EQ(bank.stats().synthesised, 0);
+  EXPECT_EQ(bank.stats().stopped, 0);
+  EXPECT_NE(bank.Clip("Sound/Click"), nullptr) << "a load still makes its clip";
 }
 
 TEST_F(SoundCacheTest, DestroyingAWarmingBankStopsAndJoinsIt) {

@@ -122,6 +122,20 @@ TEST_F(TargetshotTest, AScreenshotIsCheckedBeforeRenderingAndTheProbeLeavesNoFil
   EXPECT_GT(fs::file_size(dir / "shot.png"), 0u);
 }
 
+// The probe before rendering cannot see a device that takes nothing: the write itself is checked.
+TEST_F(TargetshotTest, AScreenshotThatCannotBeWrittenWholeFailsWithOneLine) {
+  ASSERT_TRUE(fs::exists("/dev/full")) << "a Linux device whose every write fails with 'no space left'";
+  const Outcome run = Run(With(Stores(), {"--screenshot", "/dev/full", "--frames", "2"}));
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out.find("screenshot:"), std::string::npos) << "no success line: " << run.out;
+  std::vector<std::string> ours;
+  for (const std::string& line : run.errLines())
+    if (line.rfind("targetshot: ", 0) == 0) ours.push_back(line);
+  ASSERT_EQ(ours.size(), 1u) << run.err;
+  EXPECT_NE(ours[0].find("/dev/full"), std::string::npos) << ours[0];
+  EXPECT_NE(ours[0].find("No space left on device"), std::string::npos) << ours[0];
+}
+
 // Cosmetic randomness differs between launches of the window; a screenshot or a headless run
 // repeats, and --engine-seed repeats any run.
 TEST_F(TargetshotTest, OnlyAWindowLaunchDrawsAFreshEngineSeedAndItIsLogged) {

@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <stb/stb_image.h>
+#include <sys/resource.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/texture_cells.h"
@@ -232,6 +237,52 @@ TEST(PngTest, WritesTopRowFirstAndReadsBackTheSamePixels) {
   stbi_image_free(data);
   std::remove(path.c_str());
   EXPECT_FALSE(sdl::WritePng(sdl::Pixels{}, path)) << "nothing to write";
+}
+
+// Opening the file is not writing it: a full device or a size limit fails the write itself.
+TEST(PngTest, AWriteThatFailsPartWayIsReportedAndLeavesNoHalfFile) {
+  sdl::Pixels noise;  // incompressible, so the file is as big as the picture
+  noise.width = noise.height = 64;
+  uint32_t state = 12345;
+  for (int i = 0; i < 64 * 64 * 4; ++i) noise.rgba.push_back(static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24));
+  const std::string limited = ::testing::TempDir() + "sdl_png_limited.png";
+  std::remove(limited.c_str());
+  struct Case {
+    const char* name;
+    std::string path;
+    bool sizeLimit;
+    std::string because;
+  };
+  const Case kCases[] = {
+      {"a full device", "/dev/full", false, std::strerror(ENOSPC)},
+      {"a file size limit under the picture's", limited, true, std::strerror(EFBIG)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (!std::filesystem::exists(c.path) && !c.sizeLimit) GTEST_SKIP() << "no " << c.path << " here";
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*savedSignal)(int) = SIG_DFL;
+    if (c.sizeLimit) {
+      // Past the limit a write fails with EFBIG once the signal that would end the process is ignored.
+      savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+      rlimit small = saved;
+      small.rlim_cur = 1000;
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    std::string error;
+    const bool written = sdl::WritePng(noise, c.path, &error);
+    if (c.sizeLimit) {
+      setrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, savedSignal);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, c.because);
+    if (c.sizeLimit)
+      EXPECT_FALSE(std::filesystem::exists(c.path)) << "the first 1000 bytes of a picture are no picture";
+    else
+      EXPECT_TRUE(std::filesystem::is_character_file(c.path)) << "a device is never removed";
+  }
 }
 
 }  // namespace

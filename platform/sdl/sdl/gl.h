@@ -9,7 +9,18 @@
 
 namespace sdl::gl {
 
+// Fences, to wait for a frame's drawing natively; a page's frames are the browser's to finish.
+#ifdef __EMSCRIPTEN__
+#define TS_GL_SYNC_FUNCTIONS(X)
+#else
+#define TS_GL_SYNC_FUNCTIONS(X)                                       \
+  X(PFNGLCLIENTWAITSYNCPROC, glClientWaitSync)                        \
+  X(PFNGLDELETESYNCPROC, glDeleteSync)                                \
+  X(PFNGLFENCESYNCPROC, glFenceSync)
+#endif
+
 #define TS_GL_FUNCTIONS(X)                                            \
+  TS_GL_SYNC_FUNCTIONS(X)                                             \
   X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                          \
   X(PFNGLATTACHSHADERPROC, glAttachShader)                            \
   X(PFNGLBINDBUFFERPROC, glBindBuffer)                                \

@@ -3,7 +3,11 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "sdl/gl.h"
 
@@ -66,14 +70,40 @@ Pixels ReadFramebuffer(int width, int height) {
   return out;
 }
 
-bool WritePng(const Pixels& pixels, const std::string& path) {
-  if (pixels.width <= 0 || pixels.height <= 0) return false;
+bool WritePng(const Pixels& pixels, const std::string& path, std::string* error) {
+  auto fail = [error](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  if (pixels.width <= 0 || pixels.height <= 0) return fail("there is no picture to write");
   // Screen rows start at the bottom; image files start at the top.
   const size_t stride = static_cast<size_t>(pixels.width) * 4;
   std::vector<uint8_t> flipped(pixels.rgba.size());
   for (size_t row = 0; row < static_cast<size_t>(pixels.height); ++row)
     std::copy_n(pixels.rgba.data() + row * stride, stride, flipped.data() + (static_cast<size_t>(pixels.height) - 1 - row) * stride);
-  return stbi_write_png(path.c_str(), pixels.width, pixels.height, 4, flipped.data(), static_cast<int>(stride)) != 0;
+  // stb's own file writer ignores what fwrite and fclose say (a full disk "succeeds"): it encodes
+  // here and every step of the writing is checked.
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return fail(std::strerror(errno));
+  struct Sink {
+    std::FILE* file;
+    int error = 0;
+  } sink{file};
+  const auto write = [](void* context, void* data, int size) {
+    Sink& s = *static_cast<Sink*>(context);
+    errno = 0;
+    if (s.error == 0 && std::fwrite(data, 1, static_cast<size_t>(size), s.file) != static_cast<size_t>(size))
+      s.error = errno != 0 ? errno : EIO;
+  };
+  const bool encoded =
+      stbi_write_png_to_func(write, &sink, pixels.width, pixels.height, 4, flipped.data(), static_cast<int>(stride)) != 0;
+  if (sink.error == 0 && std::fflush(file) != 0) sink.error = errno != 0 ? errno : EIO;
+  if (std::fclose(file) != 0 && sink.error == 0) sink.error = errno != 0 ? errno : EIO;
+  if (encoded && sink.error == 0) return true;
+  // What was written is not a picture: leave no half file that looks like one.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+  return fail(encoded ? std::strerror(sink.error) : "the picture could not be encoded");
 }
 
 }  // namespace sdl

@@ -25,7 +25,8 @@ struct Pixels {
 
 /// Reads the bound read framebuffer's rectangle (the whole of width x height from 0, 0).
 Pixels ReadFramebuffer(int width, int height);
-/// Writes a PNG (rows top first, as image files want). False when the file cannot be written.
-bool WritePng(const Pixels& pixels, const std::string& path);
+/// Writes a PNG (rows top first, as image files want). False when the file cannot be written
+/// whole (then *error, when given, says why, and a part written to a plain file is removed).
+bool WritePng(const Pixels& pixels, const std::string& path, std::string* error = nullptr);
 
 }  // namespace sdl

@@ -291,7 +291,21 @@ Pixels Platform::ReadPixels() const {
   return ReadFramebuffer(width_, height_);
 }
 
-void Platform::Present() { SDL_GL_SwapWindow(window_); }
+void Platform::Present() {
+  SDL_GL_SwapWindow(window_);
+  // (A page's frames are the browser's animation frames: it finishes them itself.)
+#if !defined(__EMSCRIPTEN__)
+  if (paced_) return;
+  // Bounded, so a lost device cannot hang the loop; a frame of this game draws in milliseconds.
+  constexpr GLuint64 kFrameWaitNs = 5'000'000'000;
+  if (GLsync drawn = gl::glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) {
+    gl::glClientWaitSync(drawn, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
+    gl::glDeleteSync(drawn);
+  } else {
+    gl::glFinish();
+  }
+#endif
+}
 
 bool Platform::Frame(double realDeltaSeconds) {
   PumpEvents();
@@ -377,6 +391,13 @@ uint64_t Platform::Run(const RunOptions& options) {
   uint64_t frames = 0;
   bool wasHeld = false;
   Pixels lastFrame;
+  // Paced frames wait for the display or the clock, time enough for the driver to catch up.
+  struct Pacing {
+    bool& paced;
+    ~Pacing() { paced = false; }
+  } pacing{paced_};
+  paced_ = options.pace;
+  screenshotError_.clear();
   while (!world_.quitRequested()) {
     if (options.maxFrames > 0 && frames >= options.maxFrames) break;
     if (options.maxSeconds > 0 && now() - started >= options.maxSeconds) break;
@@ -426,8 +447,8 @@ uint64_t Platform::Run(const RunOptions& options) {
       lastFrame = ReadPixels();
       Present();
     }
-    if (!WritePng(lastFrame, options.screenshotPath))
-      engine::Log::Error("screenshot: could not write " + options.screenshotPath);
+    std::string why;
+    if (!WritePng(lastFrame, options.screenshotPath, &why)) screenshotError_ = why.empty() ? "unknown error" : why;
   }
   return frames;
 }

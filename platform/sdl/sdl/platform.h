@@ -41,8 +41,8 @@ struct RunOptions {
   uint64_t maxFrames = 0;     // stop after this many stepped frames (0: no limit)
   double maxSeconds = 0;      // stop after this much wall-clock time (0: no limit)
   double fixedStep = 0;       // > 0: every frame steps this many seconds instead of the wall clock
-  bool pace = true;           // wait between frames to honour the target frame rate
-  std::string screenshotPath; // non-empty: the last frame is written there as a PNG
+  bool pace = true;           // wait between frames to honour the target frame rate (false: see Present)
+  std::string screenshotPath; // non-empty: the last frame is written there as a PNG (see screenshotError)
   /// Called at the start of every frame, before the events (work spread over frames).
   std::function<void()> beforeFrame;
   /// In a browser: runs the frame's parts (PumpEvents, Step, Render, Present) in their place, given
@@ -94,7 +94,9 @@ class Platform {
   void Render();
   /// The back buffer as last rendered (call between Render and Present).
   Pixels ReadPixels() const;
-  /// Shows the back buffer.
+  /// Shows the back buffer. Unless Run is pacing the frames (RunOptions::pace), it then waits until
+  /// the frame is drawn: a swap that waits for nothing (the offscreen driver's) would otherwise let
+  /// every unpaced frame's queued work, and the memory it holds, pile up.
   void Present();
   /// PumpEvents, Step, Render, Present; true when the world stepped.
   bool Frame(double realDeltaSeconds);
@@ -111,6 +113,9 @@ class Platform {
   /// v-sync and frame rate settings are the browser's) and returns 0 at once; options.stopped
   /// tells when it ends. The platform must live until then; destroying it stops the loop.
   uint64_t Run(const RunOptions& options = {});
+  /// Why the last Run's screenshot could not be written (one line, for the caller to report);
+  /// empty when it was written or none was asked for.
+  const std::string& screenshotError() const { return screenshotError_; }
 
  private:
   void UpdateScreen();
@@ -138,6 +143,7 @@ class Platform {
   engine::PrimaryPointer pointer_;
   engine::PointerDevice* previousDevice_ = nullptr;
   std::string glVersion_;
+  std::string screenshotError_;
   uint32_t subsystems_ = 0;
   int width_ = 0, height_ = 0;
   bool focused_ = true;
@@ -145,6 +151,9 @@ class Platform {
   bool windowClosed_ = false;    // the quit came from the window (close button, system quit)
   int appliedSwap_ = -2;         // swap interval in effect (-2: not yet set)
   bool swapPaces_ = false;       // v-sync on and the display reports a refresh rate
+#ifndef __EMSCRIPTEN__
+  bool paced_ = false;           // Run is pacing the frames (v-sync or the clock)
+#endif
   int refreshRate_ = 0;
   int appliedNeverSleep_ = -1;
   StepTimes stepTimes_;
