@@ -34,6 +34,7 @@
 #include "engine/store.h"
 #include "engine/world.h"
 #include "progression/progression_tables.h"
+#include "progression/saved_values.h"
 #include "scenes/game_scene.h"
 #include "scenes/shell_scenes.h"
 #include "sdl/platform.h"
@@ -194,6 +195,7 @@ void StartGame(bool backToLobby) {
   try {
     world.SetStore(engine::OpenStore(engine::DefaultStorePath(args.argc(), args.argv())));
     game.service = tournament_local::StartLocalService(world, args.argc(), args.argv());
+    game.service->SetReplaySavedValueCheck(content::SavedValueProblem);
   } catch (const engine::StoreRefused& e) {
     ShowError(e.what());
     return;

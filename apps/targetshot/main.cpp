@@ -94,6 +94,7 @@ std::unique_ptr<tournament_local::LocalTournamentService> PrepareWorld(engine::W
   try {
     world.SetStore(engine::OpenStore(gameStore));
     service = tournament_local::StartLocalService(world, std::move(serviceOptions));
+    service->SetReplaySavedValueCheck(content::SavedValueProblem);
   } catch (const engine::StoreRefused& e) {
     std::fprintf(stderr, "targetshot: %s\n", e.what());
     return nullptr;

@@ -368,12 +368,12 @@ std::optional<engine::Replay> LocalTournamentService::ReplayOf(const MatchResult
   if (store_->path().empty()) {
     const auto kept = keptReplays_.find(result.id);
     if (kept == keptReplays_.end()) return std::nullopt;
-    read = engine::DecodeReplay(kept->second);
+    read = engine::DecodeReplay(kept->second, replaySavedValues_);
   } else {
     const std::filesystem::path file = ReplayFile(result.id);
     std::error_code ec;
     if (file.empty() || !std::filesystem::exists(file, ec)) return std::nullopt;
-    read = engine::ReadReplayFile(file);
+    read = engine::ReadReplayFile(file, replaySavedValues_);
   }
   if (!read.replay) {
     engine::Log::Warning("Tournament service: the replay of that result does not read: " + read.message);
@@ -388,6 +388,12 @@ std::optional<engine::Replay> LocalTournamentService::ReplayOf(const MatchResult
     return std::nullopt;
   }
   return std::move(read.replay);
+}
+
+void LocalTournamentService::SetReplaySavedValueCheck(engine::SavedValueCheck check) {
+  replaySavedValues_ = std::move(check);
+  replayVerdicts_.clear();
+  changed();
 }
 
 bool LocalTournamentService::HasReplay(const MatchResult& result) const {

@@ -23,6 +23,7 @@
 #include "match/magistrate.h"
 #include "scenes/game_scene.h"
 #include "progression/progression_tables.h"
+#include "progression/saved_values.h"
 #include "scenes/shell_scenes.h"
 #include "shooting/shooting_bullet.h"
 #include "shooting/shooting_gun.h"
@@ -130,6 +131,7 @@ Simulator::Simulator(const SimOptions& options)
   service_ = std::make_unique<tournament_local::LocalTournamentService>(*world_, tournament_local::ServiceOptions{},
                                                                          std::vector{cup});
   service_->recorder().engineSeed = options_.engineSeed;
+  service_->SetReplaySavedValueCheck(content::SavedValueProblem);
   recorder_ = std::make_unique<tournament_local::RecordingTournamentClient>(*service_);
   tournament::TournamentClient::SetCurrent(recorder_.get());
   runner_ = std::make_unique<headless::Runner>(*world_, kFrame);

@@ -19,6 +19,7 @@
 #include "engine/replay.h"
 #include "engine/ui/widgets.h"
 #include "engine/world.h"
+#include "progression/saved_values.h"
 #include "tournament_local/lobby_view.h"
 #include "tournament_local/local_service.h"
 
@@ -225,6 +226,14 @@ TEST_F(ReplayKeepingTest, AReplayFileThatIsNotTheResultsOwnIsNotOffered) {
       {"another score", [](engine::Replay r) { return r.header.score += 1, engine::EncodeReplay(r); }},
       {"another seed", [](engine::Replay r) { return r.header.tournamentSeed += 1, engine::EncodeReplay(r); }},
       {"another tournament", [](engine::Replay r) { return r.header.tournamentName = "Hills", engine::EncodeReplay(r); }},
+      {"a rifle the game does not have",
+       [](engine::Replay r) {
+         auto weapon = std::find_if(r.header.saved.begin(), r.header.saved.end(),
+                                    [](const auto& v) { return v.first == "Weapon"; });
+         if (weapon == r.header.saved.end()) weapon = r.header.saved.insert(r.header.saved.end(), {"Weapon", 0});
+         weapon->second = 99;
+         return engine::EncodeReplay(r);
+       }},
       {"damaged",
        [](engine::Replay r) {
          std::vector<uint8_t> bytes = engine::EncodeReplay(r);
@@ -236,6 +245,7 @@ TEST_F(ReplayKeepingTest, AReplayFileThatIsNotTheResultsOwnIsNotOffered) {
     SCOPED_TRACE(c.name);
     TempStore store;
     LocalTournamentService service(world, store.options(), kTournaments);
+    service.SetReplaySavedValueCheck(content::SavedValueProblem);
     service.Launch(std::make_shared<NoReceiver>());
     PlayMatch(world, service, 0, 1200, 6);
     const tournament_local::MatchResult result = service.RecentResults(1).front();
@@ -256,6 +266,7 @@ TEST_F(ReplayKeepingTest, AReplayFileThatIsNotTheResultsOwnIsNotOffered) {
     EXPECT_EQ(PanelRows(service, 1), (Rows{kNotKept}));
 
     LocalTournamentService again(world, store.options(), kTournaments);
+    again.SetReplaySavedValueCheck(content::SavedValueProblem);
     EXPECT_FALSE(again.HasReplay(result));
     EXPECT_FALSE(again.ReplayOf(result));
     EXPECT_EQ(PanelRows(again, 1), (Rows{kNotKept}));

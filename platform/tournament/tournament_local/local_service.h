@@ -171,6 +171,10 @@ class LocalTournamentService final : public tournament::TournamentClient {
   /// The lobby's widgets; null once the world has destroyed them.
   LobbyView* lobby() const { return lobby_.get(); }
   const ServiceOptions& options() const { return options_; }
+  /// How a kept replay's saved values are checked before it is offered (the game's rules; the
+  /// service knows no key itself). Unset: only the file's own checks apply. Replays already looked
+  /// at are looked at again.
+  void SetReplaySavedValueCheck(engine::SavedValueCheck check);
   /// The next n requests fail (added to any still pending).
   void FailNextRequests(int n) { options_.failNext += n; }
   /// 0..1.
@@ -219,6 +223,7 @@ class LocalTournamentService final : public tournament::TournamentClient {
 
   engine::World& world_;
   ServiceOptions options_;
+  engine::SavedValueCheck replaySavedValues_;
   std::vector<TournamentDef> tournaments_;
   std::unique_ptr<ServiceStore> store_;
   engine::Ref<engine::GameObject> object_;
