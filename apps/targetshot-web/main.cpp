@@ -39,7 +39,7 @@
 #include "scenes/shell_scenes.h"
 #include "sdl/platform.h"
 #include "sdl/web_page.h"
-#include "targetshot/options.h"
+#include "cli/game_options.h"
 #include "test_hooks.h"
 #include "tournament_local/local_service.h"
 #include "tournament_local/replay_player.h"

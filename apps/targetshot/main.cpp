@@ -15,7 +15,7 @@
 //   targetshot --record PATH            keep each finished match's replay in a file or a folder
 //   targetshot --replay FILE [--replay-speed X]   watch a recorded match again
 //
-// Every option is checked before anything opens (options.h): an unknown option, a missing or bad
+// Every option is checked before anything opens (cli/game_options.h): an unknown option, a missing or bad
 // value, an unknown scene, a screenshot file that cannot be written or a store path that must be
 // refused (either store's, on /proc or /sys too, or the tournament replays' folder) prints one line
 // "targetshot: ..." on stderr and exits with status 2, with nothing made.
@@ -39,7 +39,7 @@
 #include <string_view>
 #include <vector>
 
-#include "options.h"
+#include "cli/game_options.h"
 #include "cli/log_routing.h"
 #include "app/main_menu_controller.h"
 #include "app/save_manager.h"

@@ -14,7 +14,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/store.h"
-#include "targetshot/options.h"
+#include "cli/game_options.h"
 #include "tournament_local/service_options.h"
 
 namespace {

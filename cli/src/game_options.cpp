@@ -1,4 +1,4 @@
-#include "options.h"
+#include "cli/game_options.h"
 
 #if defined(__linux__)
 #include <linux/magic.h>
