@@ -476,6 +476,18 @@ TEST_F(ServiceStoreTest, WhileNoFileCanBeMadeTheResultsWaitInMemoryWithOneError)
   EXPECT_EQ(reader->BestScore("Flat"), 300);
   EXPECT_EQ(reader->Get("PlayerData", "A"), "4");
   EXPECT_EQ(Log::Count(LogLevel::Error, ""), 1u);
+
+  // Still no file when the store closes: what it kept is lost, and that is said.
+  reader.reset();
+  auto last = ServiceStore::Open(File(), &error);
+  ASSERT_NE(last, nullptr) << error;
+  fs::remove(File());
+  fs::create_directory(File());
+  EXPECT_TRUE(last->AddResult({"Flat", 4, 10, 400}));
+  last.reset();
+  EXPECT_EQ(Log::Count(LogLevel::Error, "no file can be written there now"), 2u);
+  EXPECT_EQ(Log::Count(LogLevel::Error, "kept in memory since are lost"), 1u);
+  EXPECT_TRUE(fs::is_empty(File())) << "the folder was touched";
 }
 
 // A row a match would grow an in-memory store for as long as the process plays; what the lobby
