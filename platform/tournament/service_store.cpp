@@ -262,9 +262,65 @@ bool ServiceStore::Prepare(std::string* error) {
   return true;
 }
 
+void ServiceStore::FinalizeStatements() {
+  for (sqlite3_stmt** statement : {&get_, &put_, &addResult_, &trimResults_, &recent_, &best_, &bestForSeed_, &begin_,
+                                   &commit_, &rollback_}) {
+    sqlite3_finalize(*statement);
+    *statement = nullptr;
+  }
+}
+
 ServiceStore::~ServiceStore() {
-  for (sqlite3_stmt* statement : {get_, put_, addResult_, trimResults_, recent_, best_, bestForSeed_, begin_, commit_, rollback_}) sqlite3_finalize(statement);
+  KeepFileInPlace();  // a file deleted after the last write would take every result with it
+  if (homeless_)
+    engine::Log::Error("Tournament service: its store \"" + path_.string() +
+                       "\" still has no file at its path; the results and values kept in memory since are lost");
+  FinalizeStatements();
   sqlite3_close(db_);
+}
+
+void ServiceStore::KeepFileInPlace() {
+  if (readOnly_ || inMemory_ || !db_) return;
+  const engine::SqliteFileState state = homeless_ ? engine::SqliteFileState::Gone : engine::CheckSqliteFile(db_);
+  if (!homeless_ && state == engine::SqliteFileState::InPlace) return;
+  const std::string how = homeless_                                   ? lostHow_
+                          : state == engine::SqliteFileState::Gone ? "was deleted"
+                                                                      : "was replaced by another file";
+  const std::string name = "Tournament service: its store \"" + path_.string() + "\"";
+  FinalizeStatements();
+  // The fresh file is of the current version (with the index); the rows keep their numbers, so the
+  // next result continues the count and kept replays still name the right results.
+  engine::SqliteReopening reopening = engine::ReopenSqliteFileInPlace(db_, path_, Layout());
+  db_ = reopening.db;
+  if (!reopening.moved_to.empty())
+    engine::Log::Error(name + " was replaced by a file it cannot use (" + reopening.damage + "); moved that to \"" +
+                       reopening.moved_to.string() + "\"");
+  if (!db_) {
+    engine::Log::Error(name + " " + how + " while in use, and its results and values could not be kept (" +
+                       reopening.reason + "); nothing more is kept this run");
+    homeless_ = false;
+    readOnly_ = true;  // no connection left to write to
+    return;
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  std::string why;
+  if (!Prepare(&why)) reopening.reason = "cannot prepare statements: " + why;
+  if (reopening.reopened && why.empty()) {
+    const std::string rows = std::to_string(reopening.rows) + " rows";
+    if (homeless_)
+      engine::Log::Warning(name + ": wrote the " + rows + " kept in memory into a file there again");
+    else
+      engine::Log::Warning(name + " " + how + " while in use; wrote the " + rows + " it holds into " +
+                           (state == engine::SqliteFileState::Gone ? "a fresh file there" : "the file there now"));
+    homeless_ = false;
+    lostHow_.clear();
+    return;
+  }
+  if (!homeless_)  // once, not for every write that tries again
+    engine::Log::Error(name + " " + how + " while in use, and no file can be written there now (" + reopening.reason +
+                       "); the results and values of this run are kept in memory and each later write tries again");
+  homeless_ = true;
+  lostHow_ = how;
 }
 
 std::optional<std::string> ServiceStore::Get(std::string_view nameSpace, std::string_view key) const {
@@ -278,6 +334,11 @@ std::optional<std::string> ServiceStore::Get(std::string_view nameSpace, std::st
 
 bool ServiceStore::Put(std::string_view nameSpace, std::string_view key, std::string_view value) {
   if (readOnly_ || !Usable("write")) return false;  // a read-only file was reported once, when opened
+  KeepFileInPlace();
+  return !readOnly_ && PutOne(nameSpace, key, value);  // read-only now: the connection was lost, said once
+}
+
+bool ServiceStore::PutOne(std::string_view nameSpace, std::string_view key, std::string_view value) {
   Use use(put_);
   BindText(*use, 1, nameSpace);
   BindText(*use, 2, key);
@@ -290,6 +351,8 @@ bool ServiceStore::Put(std::string_view nameSpace, std::string_view key, std::st
 bool ServiceStore::PutAll(std::string_view nameSpace,
                           const std::vector<std::pair<std::string, std::string>>& entries) {
   if (readOnly_ || !Usable("write")) return false;
+  KeepFileInPlace();  // before the transaction: a reopening replaces the connection
+  if (readOnly_) return false;
   // One commit for the whole write: one disk sync instead of one per key, and no half-written record.
   {
     Use use(begin_);
@@ -300,7 +363,7 @@ bool ServiceStore::PutAll(std::string_view nameSpace,
   }
   bool ok = true;
   for (const auto& [key, value] : entries) {
-    ok = Put(nameSpace, key, value);
+    ok = PutOne(nameSpace, key, value);
     if (!ok) break;
   }
   Use end(ok ? commit_ : rollback_);
@@ -315,6 +378,8 @@ bool ServiceStore::PutAll(std::string_view nameSpace,
 
 bool ServiceStore::AddResult(const MatchResult& result) {
   if (readOnly_ || !Usable("record a result")) return false;
+  KeepFileInPlace();
+  if (readOnly_) return false;
   {
     Use use(addResult_);
     BindText(*use, 1, result.tournament);

@@ -53,9 +53,42 @@ tournament::TournamentClient* ClientForDraw() {
   return client;
 }
 
-// A failed submission is issued again from its failure notification; the client never notifies
-// inside the call, so a long run of failures does not deepen the stack. The retries outlive the
-// referee: the score is captured, only Submitted needs the live referee.
+void SubmitWithRetry(int score, engine::Ref<Magistrate> referee);
+
+engine::Sequence SubmitNextFrame(int score, engine::Ref<Magistrate> referee) {
+  co_await engine::NextFrame();
+  SubmitWithRetry(score, referee);
+}
+
+// Holds the submission retries between frames on an object of its own that survives scene loads:
+// a retry pending when the referee's scene is left (and the referee destroyed) still happens.
+class SubmissionRetries final : public engine::Component {
+ public:
+  static void NextFrame(int score, engine::Ref<Magistrate> referee) {
+    engine::World* world = engine::World::Current();
+    SubmissionRetries* holder = instance_.get();
+    if (holder && &holder->world() != world) holder = nullptr;  // left over from an older world
+    if (!holder && world) {
+      engine::GameObject* object = world->CreateObject("ScoreSubmissionRetries");
+      object->DontDestroyOnLoad();
+      holder = object->AddComponent<SubmissionRetries>();
+      instance_ = holder;
+    }
+    if (!holder) {
+      engine::Log::Error("Magistrate: no world to submit the score " + std::to_string(score) + " again in");
+      return;
+    }
+    holder->StartSequence(SubmitNextFrame(score, referee));
+  }
+
+ private:
+  static inline engine::Ref<SubmissionRetries> instance_;
+};
+
+// A failed submission is made again on the next frame, not from inside its failure notification: a
+// client that fails inside the call would nest every further attempt one level deeper until the
+// stack runs out. The first attempt is made at once, so a quitting app still submits. The retries
+// outlive the referee: the score is captured, only Submitted needs the live referee.
 void SubmitWithRetry(int score, engine::Ref<Magistrate> referee) {
   tournament::TournamentClient* client = tournament::TournamentClient::Current();
   if (!client) return;
@@ -64,7 +97,7 @@ void SubmitWithRetry(int score, engine::Ref<Magistrate> referee) {
       [referee] {
         if (Magistrate* live = referee.get()) live->Submitted = true;
       },
-      [score, referee](const std::string& /*reason*/) { SubmitWithRetry(score, referee); });
+      [score, referee](const std::string& /*reason*/) { SubmissionRetries::NextFrame(score, referee); });
 }
 
 ShootingPlayerController* Shooter() {

@@ -113,7 +113,8 @@ class Magistrate : public engine::Component {
   void LevelComplete();
   /// The finish window's control: reports the score once, lobby music, "EmptyRoom" 5 s later.
   void Submit();
-  /// Submits the score; a failure notification submits again (from the notification, never nested).
+  /// Submits the score at once; after a failure, again on the next frame, until one succeeds (the
+  /// retries go on when the referee is gone; success then sets Submitted only on a live referee).
   void SubmitScore(const std::string& nul = "");
   /// Open (true) or close (false) a window; ignored once GameEnded.
   void OpenSettings(bool verity);

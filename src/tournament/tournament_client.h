@@ -6,8 +6,8 @@
 // Notifications (the receiver's, and every success/failure callback) are delivered on the main
 // loop, later than the request that caused them and never inside that request's call. Game code
 // may therefore re-issue a request straight from its failure notification without the stack
-// growing. The progression retries (ZobrixController) wait for the next frame all the same, so a
-// client that does notify inside the call cannot nest them.
+// growing. The progression retries (ZobrixController) and the score submission retries (Magistrate)
+// wait for the next frame all the same, so a client that does notify inside the call cannot nest them.
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -2,6 +2,12 @@
 // and the window pause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "match_fixture.h"
 
 namespace {
@@ -160,7 +166,7 @@ TEST(SubmitTest, SubmitReportsOnceThenLeavesForTheEmptyRoom) {
   EXPECT_TRUE(emptyRoom);
 }
 
-TEST(SubmitTest, FailedSubmissionsRetryFromTheNotificationUntilOneSucceeds) {
+TEST(SubmitTest, FailedSubmissionsRetryOnTheNextFrameUntilOneSucceeds) {
   MatchScene scene;
   scene.Start();
   scene.record().gameScore = 777;
@@ -169,12 +175,109 @@ TEST(SubmitTest, FailedSubmissionsRetryFromTheNotificationUntilOneSucceeds) {
   for (int i = 0; i < 1000; ++i) {
     ASSERT_EQ(scene.client.submits.size(), 1u);  // one pending request: retried, never nested
     ASSERT_TRUE(scene.client.FailSubmit());
+    ASSERT_TRUE(scene.client.submits.empty()) << "retried inside the failure notification";
+    scene.Step();
     ASSERT_FALSE(scene.referee->Submitted);
   }
   ASSERT_TRUE(scene.client.SucceedSubmit());
   EXPECT_TRUE(scene.referee->Submitted);
+  scene.Step(2);
   EXPECT_TRUE(scene.client.submits.empty());
   EXPECT_EQ(scene.client.CallCount("SubmitScore 777"), 1001u);
+}
+
+// Answers every submission inside the call: the first failuresLeft fail, the rest succeed. Counts
+// how deeply submissions nest; past kGuard levels it stops answering, so a referee that retries
+// inside the notification fails the test instead of overflowing the stack.
+class SubmittingInsideTheCall final : public tournament::TournamentClient {
+ public:
+  static constexpr int kGuard = 64;
+  int failuresLeft = 0;
+  std::vector<int> scores;  // of every submission, in order
+  int successes = 0;
+  int maxDepth = 0;
+  bool guardTripped = false;
+
+  void Launch(std::shared_ptr<tournament::MatchEventReceiver>) override {}
+  void SetLobbyMusic(const std::string&) override {}
+  void SetLobbyMusicVolume(float) override {}
+  void ReturnToLobby() override {}
+  std::optional<tournament::MatchInfo> GetMatchInfo() const override { return std::nullopt; }
+  float RandomFloat(float min, float) override { return min; }
+  int RandomInt(int min, int) override { return min; }
+  void ReportFinalScore(int) override {}
+  void SubmitScore(int score, tournament::SuccessCallback onSuccess, tournament::FailureCallback onFailure) override {
+    scores.push_back(score);
+    if (depth_ >= kGuard) {
+      guardTripped = true;
+      return;
+    }
+    maxDepth = std::max(maxDepth, ++depth_);
+    if (failuresLeft > 0) {
+      --failuresLeft;
+      onFailure("fails at once");
+    } else {
+      ++successes;
+      onSuccess();
+    }
+    --depth_;
+  }
+  void ReadProgression(const std::string&, const std::vector<std::string>&, tournament::ReadCallback,
+                       tournament::FailureCallback) override {}
+  void WriteProgression(const std::string&, const tournament::ProgressionUpdates&, tournament::SuccessCallback,
+                        tournament::FailureCallback) override {}
+
+ private:
+  int depth_ = 0;
+};
+
+// The first attempt is made at once wherever the submission starts (a quitting app may run no
+// further frame); each retry waits for the next frame, also once the referee and its scene are gone.
+TEST(SubmitTest, AClientFailingInsideTheCallIsRetriedOncePerFrameOnAFlatStack) {
+  constexpr int kFailures = 10000;
+  struct Case {
+    const char* what;
+    void (*submit)(MatchScene&);
+    bool leaveTheScene;  // after the first retry: the referee is destroyed with its scene
+  };
+  const Case cases[] = {
+      {"the referee submits", [](MatchScene& s) { s.referee->SubmitScore(""); }, false},
+      {"the app quits", [](MatchScene& s) { s.world.Quit(); }, false},
+      {"the referee's scene is left while retrying", [](MatchScene& s) { s.referee->SubmitScore(""); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MatchScene scene;
+    scene.world.RegisterScene("EmptyRoom", [](engine::World&) {});
+    scene.Start();
+    scene.record().gameScore = 4321;
+    scene.Step();
+    const engine::Ref<Magistrate> referee(scene.referee);
+    SubmittingInsideTheCall failing;
+    failing.failuresLeft = kFailures;
+    tournament::ScopedCurrentClient current(&failing);
+
+    c.submit(scene);
+    ASSERT_EQ(failing.scores.size(), 1u) << "not made at once, or retried inside the failure notification";
+    for (int frame = 1; frame <= kFailures; ++frame) {
+      if (frame == 2 && c.leaveTheScene) scene.world.LoadScene("EmptyRoom");
+      scene.Step();
+      ASSERT_EQ(failing.scores.size(), static_cast<size_t>(frame) + 1) << "frame " << frame;
+    }
+    EXPECT_EQ(failing.failuresLeft, 0);
+    EXPECT_EQ(failing.successes, 1);
+    EXPECT_EQ(failing.maxDepth, 1);
+    EXPECT_FALSE(failing.guardTripped);
+    EXPECT_EQ(std::count(failing.scores.begin(), failing.scores.end(), 4321), kFailures + 1);
+    EXPECT_EQ(static_cast<bool>(referee), !c.leaveTheScene);
+    if (referee) {
+      EXPECT_TRUE(referee->Submitted);
+    }
+
+    // The last retry succeeded: nothing more is asked.
+    scene.Step(2);
+    EXPECT_EQ(failing.scores.size(), static_cast<size_t>(kFailures) + 1);
+  }
 }
 
 TEST(SubmitTest, QuittingSubmitsEvenAfterTheReport) {

@@ -343,6 +343,153 @@ TEST_F(ServiceStoreTest, AReadOnlyFileIsReadAndWritesFailWithoutALineEach) {
   }
 }
 
+// A file deleted, renamed away or replaced while the service runs would take every later result
+// and value with it (or hide them from the next run): the store writes everything it holds into a
+// fresh file at its path before the next write, and the results keep their numbers.
+TEST_F(ServiceStoreTest, AFileThatGoesAwayWhileOpenIsWrittenAfreshWithEveryResultAndValue) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> misuse;
+    bool damaged;  // what now lies at the path is not a store: moved aside, one error
+  };
+  const Case cases[] = {
+      {"deleted", [](const fs::path& p) { fs::remove(p); }, false},
+      {"deleted with its -wal and -shm",
+       [](const fs::path& p) {
+         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(p.string() + suffix);
+       },
+       false},
+      {"renamed away", [](const fs::path& p) { fs::rename(p, p.parent_path() / "renamed.sqlite"); }, false},
+      {"replaced by junk",
+       [](const fs::path& p) {
+         WriteBytes(p.parent_path() / "junk", std::string(5000, '\x5a') + "not sqlite");
+         fs::rename(p.parent_path() / "junk", p);
+       },
+       true},
+  };
+  const std::vector<MatchResult> before = {{"Hills", 7, 11, 900}, {"Flat", 8, 10, 300}};
+  const std::vector<MatchResult> after = {{"Hills", 7, 11, 1500}, {"Ridge", 9, 12, 2100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path path = dir.path() / "tournament.sqlite";
+    Log::ClearRecords();
+    std::string error;
+    auto store = ServiceStore::Open(path, &error);
+    ASSERT_NE(store, nullptr) << error;
+    ASSERT_TRUE(store->Put("Own", "Store id", "0123456789abcdef"));
+    ASSERT_TRUE(store->Put("PlayerData", "A", "1"));
+    for (const MatchResult& r : before) ASSERT_TRUE(store->AddResult(r));
+    ASSERT_EQ(store->lastResultId(), 2);
+
+    c.misuse(path);
+    EXPECT_TRUE(store->Put("PlayerData", "B", "2"));
+    EXPECT_TRUE(store->PutAll("PlayerData", {{"A", "4"}, {"C", "3"}}));
+    for (size_t i = 0; i < after.size(); ++i) {
+      EXPECT_TRUE(store->AddResult(after[i]));
+      EXPECT_EQ(store->lastResultId(), static_cast<int64_t>(3 + i)) << "the numbers go on from the old file's";
+    }
+
+    // What the next run finds at the path: everything, from before the misuse too, numbered as it was.
+    auto check = [&](const char* when) {
+      SCOPED_TRACE(when);
+      auto reader = ServiceStore::Open(path, &error);
+      ASSERT_NE(reader, nullptr) << error;
+      EXPECT_EQ(reader->Get("Own", "Store id"), "0123456789abcdef");
+      EXPECT_EQ(reader->Get("PlayerData", "A"), "4");
+      EXPECT_EQ(reader->Get("PlayerData", "B"), "2");
+      EXPECT_EQ(reader->Get("PlayerData", "C"), "3");
+      const std::vector<MatchResult> results = reader->RecentResults(10);
+      EXPECT_EQ(results, (std::vector<MatchResult>{after[1], after[0], before[1], before[0]}));
+      std::vector<int64_t> ids;
+      for (const MatchResult& r : results) ids.push_back(r.id);
+      EXPECT_EQ(ids, (std::vector<int64_t>{4, 3, 2, 1}));
+      EXPECT_EQ(reader->BestScore("Hills", 7), 1500);
+    };
+    check("while the store is open");
+    EXPECT_EQ(SqlNumber(path, "PRAGMA user_version"), 2);
+    EXPECT_NE(BestForSeedPlan(path).find("COVERING INDEX"), std::string::npos) << BestForSeedPlan(path);
+    EXPECT_EQ(Log::Count(LogLevel::Warning, "while in use"), 1u);
+    EXPECT_TRUE(Log::Contains(LogLevel::Warning, path.string()));
+    EXPECT_EQ(Log::Count(LogLevel::Error, ""), c.damaged ? 1u : 0u);
+    EXPECT_EQ(AsideFiles(dir.path()).size(), c.damaged ? 1u : 0u);
+    if (fs::exists(dir.path() / "renamed.sqlite")) {
+      auto renamed = ServiceStore::Open(dir.path() / "renamed.sqlite", &error);
+      ASSERT_NE(renamed, nullptr) << error;
+      EXPECT_EQ(renamed->Get("PlayerData", "A"), "1") << "the renamed file lost what it held";
+      EXPECT_EQ(renamed->RecentResults(10).size(), 2u);
+    }
+
+    // Closing leaves the fresh file whole, and the next result still gets the next number.
+    store.reset();
+    check("after the store closed");
+    auto again = ServiceStore::Open(path, &error);
+    ASSERT_NE(again, nullptr) << error;
+    ASSERT_TRUE(again->AddResult({"Flat", 1, 10, 5}));
+    EXPECT_EQ(again->lastResultId(), 5);
+    EXPECT_EQ(Log::Count(LogLevel::Warning, "while in use"), 1u);
+    EXPECT_EQ(Log::Count(LogLevel::Error, ""), c.damaged ? 1u : 0u);
+  }
+}
+
+TEST_F(ServiceStoreTest, AFileDeletedAfterTheLastWriteIsWrittenAgainWhenTheStoreCloses) {
+  {
+    auto store = ServiceStore::Open(File());
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->Put("PlayerData", "A", "7"));
+    ASSERT_TRUE(store->AddResult({"Flat", 42, 10, 1200}));
+    fs::remove(File());
+  }
+  EXPECT_EQ(Log::Count(LogLevel::Warning, "was deleted while in use"), 1u);
+  auto again = ServiceStore::Open(File());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Get("PlayerData", "A"), "7");
+  EXPECT_EQ(again->RecentResults(5), (std::vector<MatchResult>{{"Flat", 42, 10, 1200}}));
+}
+
+TEST_F(ServiceStoreTest, WhileNoFileCanBeMadeTheResultsWaitInMemoryWithOneError) {
+  std::string error;
+  auto store = ServiceStore::Open(File(), &error);
+  ASSERT_NE(store, nullptr) << error;
+  ASSERT_TRUE(store->AddResult({"Flat", 1, 10, 100}));
+  fs::remove(File());
+  fs::create_directory(File());  // a folder where the file was: the store refuses to touch it
+
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(store->AddResult({"Flat", 2, 10, 200 + i}));
+    EXPECT_TRUE(store->Put("PlayerData", "A", std::to_string(i)));
+  }
+  EXPECT_EQ(Log::Count(LogLevel::Error, "no file can be written there now"), 1u) << "one error, not one a write";
+  EXPECT_EQ(Log::Count(LogLevel::Error, ""), 1u);
+  EXPECT_EQ(store->RecentResults(10).size(), 6u);
+  EXPECT_EQ(store->Get("PlayerData", "A"), "4");
+  EXPECT_TRUE(fs::is_empty(File())) << "the folder was touched";
+
+  fs::remove(File());
+  EXPECT_TRUE(store->AddResult({"Flat", 3, 10, 300}));
+  EXPECT_EQ(store->lastResultId(), 7);
+  EXPECT_EQ(Log::Count(LogLevel::Warning, "kept in memory into a file there again"), 1u);
+  store.reset();
+  auto reader = ServiceStore::Open(File(), &error);
+  ASSERT_NE(reader, nullptr) << error;
+  EXPECT_EQ(reader->RecentResults(10).size(), 7u);
+  EXPECT_EQ(reader->BestScore("Flat"), 300);
+  EXPECT_EQ(reader->Get("PlayerData", "A"), "4");
+  EXPECT_EQ(Log::Count(LogLevel::Error, ""), 1u);
+
+  // Still no file when the store closes: what it kept is lost, and that is said.
+  reader.reset();
+  auto last = ServiceStore::Open(File(), &error);
+  ASSERT_NE(last, nullptr) << error;
+  fs::remove(File());
+  fs::create_directory(File());
+  EXPECT_TRUE(last->AddResult({"Flat", 4, 10, 400}));
+  last.reset();
+  EXPECT_EQ(Log::Count(LogLevel::Error, "no file can be written there now"), 2u);
+  EXPECT_EQ(Log::Count(LogLevel::Error, "kept in memory since are lost"), 1u);
+  EXPECT_TRUE(fs::is_empty(File())) << "the folder was touched";
+}
+
 // A row a match would grow an in-memory store for as long as the process plays; what the lobby
 // shows (the newest results, each tournament's best) is what stays.
 // In memory only what the lobby can show is kept, so a long headless run stays flat; a file keeps

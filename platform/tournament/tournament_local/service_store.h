@@ -39,6 +39,11 @@ class ServiceStore {
   /// file aside ("<name>.corrupt-<UTC time>", logged as an error) and starts a fresh one. Null, with the
   /// reason in *error and the file left as it was, when it cannot be used for any other reason. A file
   /// that cannot be written is opened read-only (one warning): reads work, writes return false.
+  /// A file deleted, renamed away or replaced while the store is open is noticed before each write
+  /// and when the store closes (engine::CheckSqliteFile): one warning, and every result (with its
+  /// number) and value the store holds goes into a fresh file at the path, of the current version
+  /// (engine::ReopenSqliteFileInPlace), before the write itself. While no file can be made there, one
+  /// error says so, the store goes on in memory and each later write tries again.
   static std::unique_ptr<ServiceStore> Open(const engine::StoreLocation& location, std::string* error = nullptr);
   /// A store that lives only as long as the object (tests, and the fallback when no file works). Null,
   /// logged as an error, when SQLite cannot even open a database in memory.
@@ -82,9 +87,16 @@ class ServiceStore {
   ServiceStore() = default;
   bool Prepare(std::string* error);
   bool Usable(const char* doing) const;  // false (logged) for the Unusable store
+  void FinalizeStatements();
+  /// Before a write, and at close: gives the path a file again when it no longer names this store's.
+  void KeepFileInPlace();
+  bool PutOne(std::string_view nameSpace, std::string_view key, std::string_view value);
 
-  std::filesystem::path path_;
+  engine::StoreLocation path_;  // with its origin, for making a fresh file there
   bool readOnly_ = false;
+  // The file vanished and none could be made at the path yet: the rows live in memory.
+  bool homeless_ = false;
+  std::string lostHow_;  // "was deleted" or "was replaced by another file", while homeless
   bool inMemory_ = false;
   int64_t lastResultId_ = 0;
   sqlite3* db_ = nullptr;
