@@ -12,7 +12,8 @@ namespace {
 
 std::vector<float> Inputs(float lo, float hi) {
   std::vector<float> v(1024);
-  for (size_t i = 0; i < v.size(); ++i) v[i] = lo + (hi - lo) * static_cast<float>(i) / static_cast<float>(v.size() - 1);
+  for (size_t i = 0; i < v.size(); ++i)
+    v[i] = lo + (hi - lo) * static_cast<float>(i) / static_cast<float>(v.size() - 1);
   return v;
 }
 
@@ -27,16 +28,36 @@ const std::vector<float> kAngles = Inputs(-12.5f, 12.5f);
 const std::vector<float> kUnit = Inputs(-1, 1);
 const std::vector<float> kExponents = Inputs(-20, 20);
 
-void BM_SinLibrary(benchmark::State& s) { Run(s, kAngles, [](float x) { return std::sin(x); }); }
-void BM_SinOurs(benchmark::State& s) { Run(s, kAngles, [](float x) { return engine::dmath::Sin(x); }); }
-void BM_TanLibrary(benchmark::State& s) { Run(s, kAngles, [](float x) { return std::tan(x); }); }
-void BM_TanOurs(benchmark::State& s) { Run(s, kAngles, [](float x) { return engine::dmath::Tan(x); }); }
-void BM_Atan2Library(benchmark::State& s) { Run(s, kUnit, [](float x) { return std::atan2(x, 0.5f - x); }); }
-void BM_Atan2Ours(benchmark::State& s) { Run(s, kUnit, [](float x) { return engine::dmath::Atan2(x, 0.5f - x); }); }
-void BM_AcosDoubleLibrary(benchmark::State& s) { Run(s, kUnit, [](float x) { return std::acos(static_cast<double>(x)); }); }
-void BM_AcosDoubleOurs(benchmark::State& s) { Run(s, kUnit, [](float x) { return engine::dmath::Acos(static_cast<double>(x)); }); }
-void BM_ExpLibrary(benchmark::State& s) { Run(s, kExponents, [](float x) { return std::exp(x); }); }
-void BM_ExpOurs(benchmark::State& s) { Run(s, kExponents, [](float x) { return engine::dmath::Exp(x); }); }
+void BM_SinLibrary(benchmark::State& s) {
+  Run(s, kAngles, [](float x) { return std::sin(x); });
+}
+void BM_SinOurs(benchmark::State& s) {
+  Run(s, kAngles, [](float x) { return engine::dmath::Sin(x); });
+}
+void BM_TanLibrary(benchmark::State& s) {
+  Run(s, kAngles, [](float x) { return std::tan(x); });
+}
+void BM_TanOurs(benchmark::State& s) {
+  Run(s, kAngles, [](float x) { return engine::dmath::Tan(x); });
+}
+void BM_Atan2Library(benchmark::State& s) {
+  Run(s, kUnit, [](float x) { return std::atan2(x, 0.5f - x); });
+}
+void BM_Atan2Ours(benchmark::State& s) {
+  Run(s, kUnit, [](float x) { return engine::dmath::Atan2(x, 0.5f - x); });
+}
+void BM_AcosDoubleLibrary(benchmark::State& s) {
+  Run(s, kUnit, [](float x) { return std::acos(static_cast<double>(x)); });
+}
+void BM_AcosDoubleOurs(benchmark::State& s) {
+  Run(s, kUnit, [](float x) { return engine::dmath::Acos(static_cast<double>(x)); });
+}
+void BM_ExpLibrary(benchmark::State& s) {
+  Run(s, kExponents, [](float x) { return std::exp(x); });
+}
+void BM_ExpOurs(benchmark::State& s) {
+  Run(s, kExponents, [](float x) { return engine::dmath::Exp(x); });
+}
 BENCHMARK(BM_SinLibrary);
 BENCHMARK(BM_SinOurs);
 BENCHMARK(BM_TanLibrary);

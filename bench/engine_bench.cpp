@@ -116,19 +116,21 @@ void BuildHud(engine::World& world) {
   engine::GameObject* shots = engine::ui::CreateUIObject(world, "shots", &top);
   engine::ui::RectTransformOf(*shots).Place({0.5f, 0}, {0, -40}, {600, 60});
   for (int i = 0; i < 10; ++i) {
-    engine::Transform& slot = Widget(world, shots->transform(), {0, 0.5f}, {30.0f + 60.0f * static_cast<float>(i), 0}, {50, 50})->transform();
+    engine::Transform& slot =
+        Widget(world, shots->transform(), {0, 0.5f}, {30.0f + 60.0f * static_cast<float>(i), 0}, {50, 50})->transform();
     Widget(world, slot, {0.5f, 0.5f}, {0, 0}, {36, 36});  // the bullet in the slot
   }
   engine::Transform& wind = Widget(world, canvas, {0, 1}, {150, -320}, {260, 160})->transform();
-  Widget(world, wind, {0.5f, 0.5f}, {-50, 0}, {80, 80});          // arrow
-  Widget(world, wind, {0.5f, 0.5f}, {60, 0}, {120, 60}, true);    // intensity
-  Widget(world, wind, {0.5f, 1}, {0, -10}, {200, 30}, true);      // caption
+  Widget(world, wind, {0.5f, 0.5f}, {-50, 0}, {80, 80});        // arrow
+  Widget(world, wind, {0.5f, 0.5f}, {60, 0}, {120, 60}, true);  // intensity
+  Widget(world, wind, {0.5f, 1}, {0, -10}, {200, 30}, true);    // caption
   engine::GameObject* pop = Widget(world, canvas, {0.5f, 0.5f}, {0, 300}, {700, 200});
   Widget(world, pop->transform(), {0.5f, 0.5f}, {0, 0}, {600, 120}, true);
   pop->SetActive(false);
   engine::Transform& bottom = Widget(world, canvas, {0.5f, 0}, {0, 140}, {1080, 280})->transform();
   for (int i = 0; i < 3; ++i) {
-    engine::Transform& button = Widget(world, bottom, {0.5f, 0.5f}, {-320.0f + 320.0f * static_cast<float>(i), 0}, {220, 160})->transform();
+    engine::Transform& button =
+        Widget(world, bottom, {0.5f, 0.5f}, {-320.0f + 320.0f * static_cast<float>(i), 0}, {220, 160})->transform();
     Widget(world, button, {0.5f, 0.5f}, {0, 10}, {100, 100});
     Widget(world, button, {0.5f, 0}, {0, 20}, {200, 40}, true);
   }

@@ -63,7 +63,8 @@ sdl::WindowOptions Window(int width, int height) {
 }
 
 // Opens the platform, or marks the benchmark as failed (no GL here, or the size was not granted).
-bool Open(benchmark::State& state, engine::World& world, int width, int height, std::optional<sdl::Platform>& platform) {
+bool Open(benchmark::State& state, engine::World& world, int width, int height,
+          std::optional<sdl::Platform>& platform) {
   try {
     platform.emplace(world, Window(width, height));
   } catch (const sdl::PlatformError& e) {
@@ -178,7 +179,8 @@ BusyScene BuildBusyScene(engine::World& world) {
   }
   for (int i = 0; i < 30; ++i) {
     GameObject* go = ui::CreateUIObject(world, "Label", &root);
-    ui::RectTransformOf(*go).Place({0, 0}, {static_cast<float>(i % 3) * 360 + 180, static_cast<float>(i / 3) * 180 + 150},
+    ui::RectTransformOf(*go).Place({0, 0},
+                                   {static_cast<float>(i % 3) * 360 + 180, static_cast<float>(i / 3) * 180 + 150},
                                    {340, 60});
     auto* label = go->AddComponent<ui::Text>();
     label->text = "Score <b>" + std::to_string(1000 + i * 37) + "</b>";
@@ -205,7 +207,8 @@ void BM_RenderSubmission(benchmark::State& state) {
   int frame = 0;
   for (auto _ : state) {
     for (size_t k = 0; k < 4; ++k)
-      scene.labels[(static_cast<size_t>(frame) * 4 + k) % scene.labels.size()]->text = "Score <b>" + std::to_string(frame) + "</b>";
+      scene.labels[(static_cast<size_t>(frame) * 4 + k) % scene.labels.size()]->text =
+          "Score <b>" + std::to_string(frame) + "</b>";
     ++frame;
     const auto start = std::chrono::steady_clock::now();
     platform->Render();
@@ -234,7 +237,8 @@ void BM_UiGeometryBuild(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     for (size_t k = 0; k < 4; ++k)
-      scene.labels[(static_cast<size_t>(frame) * 4 + k) % scene.labels.size()]->text = "Score <b>" + std::to_string(frame) + "</b>";
+      scene.labels[(static_cast<size_t>(frame) * 4 + k) % scene.labels.size()]->text =
+          "Score <b>" + std::to_string(frame) + "</b>";
     ++frame;
     state.ResumeTiming();
     geometry.Build(world, font);
@@ -251,7 +255,8 @@ BENCHMARK(BM_UiGeometryBuild)->Unit(benchmark::kMicrosecond);
 // before the timing warms the shader cache, the file cache and the saved-values files.
 void BM_LaunchToFirstFrame(benchmark::State& state, const char* scene) {
   std::error_code error;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path(error) / ("targetshot-bench-" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path(error) / ("targetshot-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir, error);
   const std::string shot = (dir / "first.png").string(), store = (dir / "store.sqlite").string();
   std::vector<std::string> args = {TS_TARGETSHOT_EXE, "--screenshot", shot, "--frames", "1", "--store", store};

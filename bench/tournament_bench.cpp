@@ -62,7 +62,9 @@ void BM_DeliverNotifications(benchmark::State& state) {
   int delivered = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    for (int i = 0; i < state.range(0); ++i) service.SubmitScore(i, [&] { ++delivered; }, nullptr);
+    for (int i = 0; i < state.range(0); ++i)
+      service.SubmitScore(
+          i, [&] { ++delivered; }, nullptr);
     state.ResumeTiming();
     world.Step(1.0 / 60.0);
   }
@@ -77,9 +79,10 @@ void BM_LobbyRefreshOverResults(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / ("ts-bench-lobby-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::filesystem::path file = dir / "tournament.sqlite";
-  const std::vector<tournament_local::TournamentDef> lineUp = {
-      {"Morning Range", 10, false, 7}, {"Ridge Open", 11, false, 8}, {"Summit Masters", 12, false, 9},
-      {"Prize Shoot", 11, true, 10}};
+  const std::vector<tournament_local::TournamentDef> lineUp = {{"Morning Range", 10, false, 7},
+                                                               {"Ridge Open", 11, false, 8},
+                                                               {"Summit Masters", 12, false, 9},
+                                                               {"Prize Shoot", 11, true, 10}};
   tournament_local::ServiceStore::Open(file);  // made as this build makes it
   {
     sqlite3* db = nullptr;

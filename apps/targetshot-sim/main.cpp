@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "options.h"
 #include "cli/log_routing.h"
 #include "engine/log.h"
 #include "engine/replay.h"
+#include "options.h"
 #include "sim/match.h"
 #include "sim/verify.h"
 #include "tournament_local/local_service.h"

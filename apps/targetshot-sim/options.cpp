@@ -94,8 +94,8 @@ SimParse ParseSimCommandLine(std::span<const std::string_view> args) {
     }
     rest.push_back(arg);
   }
-  if (std::string error =
-          command_line::Parse<SimCommandLine>("targetshot-sim", Specs(), rest, o, [](const SimCommandLine& x) { return x.help; });
+  if (std::string error = command_line::Parse<SimCommandLine>("targetshot-sim", Specs(), rest, o,
+                                                              [](const SimCommandLine& x) { return x.help; });
       !error.empty())
     return SimParse{std::nullopt, std::move(error)};
   if (verify && o.verify.empty() && !o.help)

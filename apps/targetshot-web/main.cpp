@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -28,6 +28,7 @@
 
 #include "app/main_menu_controller.h"
 #include "audio/sound_bank.h"
+#include "cli/game_options.h"
 #include "demo/demo_scene.h"
 #include "engine/log.h"
 #include "engine/replay.h"
@@ -39,7 +40,6 @@
 #include "scenes/shell_scenes.h"
 #include "sdl/platform.h"
 #include "sdl/web_page.h"
-#include "cli/game_options.h"
 #include "test_hooks.h"
 #include "tournament_local/local_service.h"
 #include "tournament_local/replay_player.h"
@@ -86,12 +86,11 @@ std::string OptionName(std::string_view key) {
 // option as "--name=value" (a bare key, like ?tournamentRotate, as "--name"). Others are logged and
 // left out: a page has no screenshot, headless or window size options.
 std::vector<std::string> ArgumentsFromQuery(std::string_view query) {
-  static const std::vector<std::string_view> kKnown = {
-      "language",          "bot",
-      "engineSeed",        "scene",
-      "tournamentSeed",    "tournamentFailRate",
-      "tournamentFailNext", "tournamentLatency",
-      "tournamentRotation", "tournamentRotate"};
+  static const std::vector<std::string_view> kKnown = {"language",           "bot",
+                                                       "engineSeed",         "scene",
+                                                       "tournamentSeed",     "tournamentFailRate",
+                                                       "tournamentFailNext", "tournamentLatency",
+                                                       "tournamentRotation", "tournamentRotate"};
   std::vector<std::string> args = {"targetshot", std::string("--store=") + kDataDir + "/store.sqlite",
                                    std::string("--tournament-store=") + kDataDir + "/tournament.sqlite"};
   if (!query.empty() && query.front() == '?') query.remove_prefix(1);
@@ -108,7 +107,8 @@ std::vector<std::string> ArgumentsFromQuery(std::string_view query) {
       engine::Log::Warning("page address: '" + key + "' is not an option of the page; ignoring it");
       continue;
     }
-    args.push_back(eq == std::string_view::npos ? OptionName(key) : OptionName(key) + "=" + Decode(pair.substr(eq + 1)));
+    args.push_back(eq == std::string_view::npos ? OptionName(key)
+                                                : OptionName(key) + "=" + Decode(pair.substr(eq + 1)));
   }
   return args;
 }
@@ -220,9 +220,10 @@ void StartGame(bool backToLobby) {
     return;
   }
   game.page.emplace(*game.platform);
-  engine::Log::Info("window " + std::to_string(game.platform->width()) + " x " + std::to_string(game.platform->height()) +
-                    ", " + game.platform->glVersion() + ", engine seed " + std::to_string(world.random().seed()) +
-                    " (repeat with ?engineSeed=N)" + (game.platform->audioOpen() ? "" : ", no sound"));
+  engine::Log::Info("window " + std::to_string(game.platform->width()) + " x " +
+                    std::to_string(game.platform->height()) + ", " + game.platform->glVersion() + ", engine seed " +
+                    std::to_string(world.random().seed()) + " (repeat with ?engineSeed=N)" +
+                    (game.platform->audioOpen() ? "" : ", no sound"));
   web_hooks::Attach(world, *game.platform, *game.service, g_options.bot, world.random().seed());
 
   sdl::RunOptions run;
@@ -285,7 +286,12 @@ void StartWatching(const engine::Replay& replay) {
   if (!w.player->EnterMatch([&w](double dt) { w.platform->Frame(dt); })) {
     std::fprintf(stderr, "targetshot: the replay's match could not be entered\n");
     web_hooks::ReplayEnded(tournament_local::ReplayVerdict{});
-    emscripten_async_call([](void*) { g_watching.reset(); StartGame(true); }, nullptr, 0);
+    emscripten_async_call(
+        [](void*) {
+          g_watching.reset();
+          StartGame(true);
+        },
+        nullptr, 0);
     return;
   }
   w.started = PageSeconds();

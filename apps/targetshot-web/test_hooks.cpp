@@ -8,8 +8,8 @@
 //   ts_button_rect(label)      the same for the reachable button that reads label
 //   ts_store_int(key, absent)  a saved value, or absent when it is not stored
 #include <algorithm>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -156,9 +156,7 @@ class AimingHand {
           still_ = 0;
         }
         break;
-      case Phase::Aiming:
-        Aim(shooter, status);
-        break;
+      case Phase::Aiming: Aim(shooter, status); break;
     }
   }
 
@@ -189,7 +187,8 @@ class AimingHand {
       home_ = position;
       homeKnown_ = true;
     }
-    const bool rest = glm::length(position - home_) < 0.25f && std::abs(camera->fieldOfView - shooter.standardField) < 0.5f;
+    const bool rest = glm::length(position - home_) < 0.25f &&
+                      std::abs(camera->fieldOfView - shooter.standardField) < 0.5f;
     still_ = rest ? still_ + 1 : 0;
     return still_ >= 6;
   }
@@ -245,14 +244,16 @@ class AimingHand {
       s.cameraForward = camera->gameObject().transform().forward();
     }
     for (ShootingTarget* target : world_.FindObjectsOfType<ShootingTarget>())
-      s.targets.push_back({target->gameObject().transform().position(), target->targetRadius, std::max(1, target->ringCount())});
+      s.targets.push_back(
+          {target->gameObject().transform().position(), target->targetRadius, std::max(1, target->ringCount())});
     if (const Magistrate* referee = Magistrate::Instance.get()) {
       s.windIntensity = sim::Eye::WindFromText(sim::Eye::Read(referee->WindText.get()));
       if (const engine::ui::Image* arrow = referee->WindArrow.get())
         s.windDirection = sim::Eye::WindFromArrow(arrow->gameObject().transform().localEulerAngles().z);
     }
     if (ShootingGun* gun = shooter.gunController(); gun && gun->bulletPref)
-      if (ShootingBullet* bullet = gun->bulletPref->PrototypeComponent<ShootingBullet>(world_); bullet && bullet->windResistance)
+      if (ShootingBullet* bullet = gun->bulletPref->PrototypeComponent<ShootingBullet>(world_);
+          bullet && bullet->windResistance)
         s.windResistance = bullet->windResistance->value;
     return s;
   }

@@ -14,7 +14,7 @@ class Platform;
 namespace tournament_local {
 class LocalTournamentService;
 struct ReplayVerdict;
-}
+}  // namespace tournament_local
 
 namespace web_hooks {
 

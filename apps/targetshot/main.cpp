@@ -39,25 +39,25 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/game_options.h"
-#include "cli/log_routing.h"
 #include "app/main_menu_controller.h"
 #include "app/save_manager.h"
+#include "cli/game_options.h"
+#include "cli/log_routing.h"
 #include "demo/demo_scene.h"
-#include "scenes/game_scene.h"
-#include "progression/progression_tables.h"
-#include "progression/saved_values.h"
-#include "scenes/shell_scenes.h"
-#include "tournament/custom_data.h"
-#include "tournament_local/local_service.h"
-#include "tournament_local/replay_player.h"
 #include "engine/log.h"
 #include "engine/replay.h"
 #include "engine/store.h"
 #include "engine/world.h"
 #include "headless/runner.h"
+#include "progression/progression_tables.h"
+#include "progression/saved_values.h"
+#include "scenes/game_scene.h"
+#include "scenes/shell_scenes.h"
 #include "sdl/platform.h"
 #include "sim/window.h"
+#include "tournament/custom_data.h"
+#include "tournament_local/local_service.h"
+#include "tournament_local/replay_player.h"
 
 namespace {
 
@@ -82,10 +82,9 @@ std::unique_ptr<tournament_local::LocalTournamentService> PrepareWorld(engine::W
       tournament_local::ServiceOptions::FromCommandLine(args.argc(), args.argv());
   // Every path before anything is made, so a refused one leaves nothing behind (the game's store
   // included when it is the service's path that is refused).
-  for (const std::string& problem :
-       {targetshot::StorePathProblem(gameStore, "store"),
-        targetshot::StorePathProblem(serviceOptions.storePath, "tournament store"),
-        targetshot::ReplayFolderProblem(serviceOptions.storePath)}) {
+  for (const std::string& problem : {targetshot::StorePathProblem(gameStore, "store"),
+                                     targetshot::StorePathProblem(serviceOptions.storePath, "tournament store"),
+                                     targetshot::ReplayFolderProblem(serviceOptions.storePath)}) {
     if (problem.empty()) continue;
     std::fprintf(stderr, "targetshot: %s\n", problem.c_str());
     return nullptr;
@@ -252,7 +251,8 @@ std::optional<int> RunWindow(const Options& o, uint64_t engineSeed, bool offscre
                    platform->screenshotError().c_str());
       return 1;
     }
-    std::printf("%llu frames rendered; screenshot: %s\n", static_cast<unsigned long long>(frames), run.screenshotPath.c_str());
+    std::printf("%llu frames rendered; screenshot: %s\n", static_cast<unsigned long long>(frames),
+                run.screenshotPath.c_str());
   }
   return 0;
 }
@@ -310,12 +310,12 @@ int main(int argc, char** argv) {
   bool offscreen = driver && std::string_view(driver) == "offscreen";
   const bool display = sdl::DisplayAvailable();
   const bool plainStart = options.scene == content::kBootScene && options.screenshot.empty() && !options.seconds &&
-                          !options.frames && options.passOn.empty() && options.replay.empty() &&
-                          options.record.empty();
+                          !options.frames && options.passOn.empty() && options.replay.empty() && options.record.empty();
   const bool showcase = !display && !driver && plainStart;
   if (!display) {
     std::printf(showcase ? "No display here (DISPLAY and WAYLAND_DISPLAY are unset): a bot plays one match offscreen.\n"
-                         : "No display here (DISPLAY and WAYLAND_DISPLAY are unset): running the game offscreen for a few seconds.\n");
+                         : "No display here (DISPLAY and WAYLAND_DISPLAY are unset): running the game offscreen for a "
+                           "few seconds.\n");
     std::fflush(stdout);
     offscreen = true;
   }
@@ -331,10 +331,13 @@ int main(int argc, char** argv) {
   if (!options.bot.empty() || showcase) {
     if (offscreen) goOffscreen();
     sim::SimOptions bot;
-    bot.bot = options.bot == "quick" ? sim::BotKind::Quick : options.bot == "wild" ? sim::BotKind::Wild : sim::BotKind::Steady;
+    bot.bot = options.bot == "quick"  ? sim::BotKind::Quick
+              : options.bot == "wild" ? sim::BotKind::Wild
+                                      : sim::BotKind::Steady;
     bot.engineSeed = engineSeed;
     bot.record = options.record;
-    const std::string shot = options.screenshot.empty() ? NextToExecutable("targetshot-finish.png") : options.screenshot;
+    const std::string shot = options.screenshot.empty() ? NextToExecutable("targetshot-finish.png")
+                                                        : options.screenshot;
     std::printf("The %s bot plays one match through the real renderer:\n", sim::BotName(bot.bot));
     std::fflush(stdout);
     return sim::PlayInWindow(bot, shot, options.width, options.height);

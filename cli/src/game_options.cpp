@@ -6,8 +6,8 @@
 #endif
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -125,7 +125,8 @@ const std::vector<Spec>& Specs() {
 ParseResult ParseCommandLine(std::span<const std::string_view> args) {
   Options o;
   auto fail = [](std::string line) { return ParseResult{std::nullopt, std::move(line)}; };
-  if (std::string error = command_line::Parse<Options>("targetshot", Specs(), args, o, [](const Options& x) { return x.help; });
+  if (std::string error =
+          command_line::Parse<Options>("targetshot", Specs(), args, o, [](const Options& x) { return x.help; });
       !error.empty())
     return fail(std::move(error));
   if (o.help) return ParseResult{std::move(o), {}};
@@ -280,8 +281,9 @@ std::string StorePathProblem(const engine::StoreLocation& location, std::string_
   std::error_code ec;
   const fs::file_type folderType = fs::status(folder, ec).type();
   if (folderType == fs::file_type::not_found)
-    return location.named() ? refuse("its folder " + folder.string() + " does not exist (only the default location is created)")
-                            : std::string();
+    return location.named()
+               ? refuse("its folder " + folder.string() + " does not exist (only the default location is created)")
+               : std::string();
   if (folderType != fs::file_type::directory)
     return location.named() ? refuse(folder.string() + " is not a folder") : std::string();
   const fs::file_status own = fs::symlink_status(location, ec);

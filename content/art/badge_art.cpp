@@ -130,12 +130,9 @@ struct Metal {
 };
 Metal MetalOf(int tier) {
   switch (std::clamp(tier, 1, 3)) {
-    case 1:
-      return {{0.78f, 0.50f, 0.27f, 1}, {0.93f, 0.70f, 0.48f, 1}};
-    case 2:
-      return {{0.70f, 0.76f, 0.82f, 1}, {0.90f, 0.93f, 0.96f, 1}};
-    default:
-      return {{0.93f, 0.74f, 0.25f, 1}, {1.00f, 0.90f, 0.55f, 1}};
+    case 1: return {{0.78f, 0.50f, 0.27f, 1}, {0.93f, 0.70f, 0.48f, 1}};
+    case 2: return {{0.70f, 0.76f, 0.82f, 1}, {0.90f, 0.93f, 0.96f, 1}};
+    default: return {{0.93f, 0.74f, 0.25f, 1}, {1.00f, 0.90f, 0.55f, 1}};
   }
 }
 
@@ -178,9 +175,9 @@ std::shared_ptr<engine::Texture> Paint(int size, const std::function<Color(Vec2,
 
 using Key = std::pair<std::string, int>;
 
-std::shared_ptr<const engine::ui::Sprite> Cached(std::map<Key, std::shared_ptr<const engine::ui::Sprite>>& cache,
-                                                 const Key& key,
-                                                 const std::function<std::shared_ptr<const engine::ui::Sprite>()>& make) {
+std::shared_ptr<const engine::ui::Sprite> Cached(
+    std::map<Key, std::shared_ptr<const engine::ui::Sprite>>& cache, const Key& key,
+    const std::function<std::shared_ptr<const engine::ui::Sprite>()>& make) {
   auto it = cache.find(key);
   if (it == cache.end()) it = cache.emplace(key, make()).first;
   return it->second;
@@ -206,8 +203,9 @@ std::shared_ptr<const engine::ui::Sprite> AchievementIconSprite(std::string_view
                                     Color c{metal.rim.r, metal.rim.g, metal.rim.b, 0};
                                     c = Over(c, metal.rim, Cover(Disc(u, {0, 0}, 0.98f) / px));
                                     // a lighter bevel on the rim's upper half
-                                    c = Over(c, metal.light, 0.6f * Cover(Ring(u, {0, 0.02f}, 0.9f, 0.03f) / px) *
-                                                                 std::clamp(u.y * 2, 0.0f, 1.0f));
+                                    c = Over(c, metal.light,
+                                             0.6f * Cover(Ring(u, {0, 0.02f}, 0.9f, 0.03f) / px) *
+                                                 std::clamp(u.y * 2, 0.0f, 1.0f));
                                     c = Over(c, face, Cover(Disc(u, {0, 0}, 0.8f) / px));
                                     c = Over(c, metal.light, Cover(Glyph(name, u / 0.56f) * 0.56f / px));
                                     return c;
@@ -224,20 +222,22 @@ std::shared_ptr<const engine::ui::Sprite> BadgeSprite(std::string_view glyph, in
     const Color face = FaceOf(name);
     const Color ribbon{face.r * 0.7f, face.g * 0.7f, face.b * 0.7f, 1};
     return engine::ui::MakeSprite("Badge_" + name + std::to_string(tier), Paint(kBadgeSize, [&](Vec2 u, float px) {
-      Color c{1, 1, 1, 0};
-      // two ribbon tails behind the hexagon, cut into a notch at their ends
-      for (float side : {-1.0f, 1.0f}) {
-        const float tail = Segment(u, {side * 0.28f, -0.2f}, {side * 0.5f, -0.9f}, 0.17f);
-        const float notch = Disc(u, {side * 0.5f, -1.02f}, 0.16f);
-        c = Over(c, ribbon, Cover(std::max(tail, -notch) / px));
-      }
-      const Vec2 h = u - Vec2(0, 0.1f);
-      c = Over(c, metal.rim, Cover((Hexagon(h, 0.86f) - 0.04f) / px));
-      c = Over(c, metal.light, 0.7f * Cover(std::abs(Hexagon(h, 0.8f)) / px - 0.8f) * std::clamp(h.y * 2, 0.0f, 1.0f));
-      c = Over(c, face, Cover(Hexagon(h, 0.7f) / px));
-      c = Over(c, Color::White(), Cover(Glyph(name, h / 0.42f) * 0.42f / px));
-      return c;
-    }));
+                                    Color c{1, 1, 1, 0};
+                                    // two ribbon tails behind the hexagon, cut into a notch at their ends
+                                    for (float side : {-1.0f, 1.0f}) {
+                                      const float tail = Segment(u, {side * 0.28f, -0.2f}, {side * 0.5f, -0.9f}, 0.17f);
+                                      const float notch = Disc(u, {side * 0.5f, -1.02f}, 0.16f);
+                                      c = Over(c, ribbon, Cover(std::max(tail, -notch) / px));
+                                    }
+                                    const Vec2 h = u - Vec2(0, 0.1f);
+                                    c = Over(c, metal.rim, Cover((Hexagon(h, 0.86f) - 0.04f) / px));
+                                    c = Over(c, metal.light,
+                                             0.7f * Cover(std::abs(Hexagon(h, 0.8f)) / px - 0.8f) *
+                                                 std::clamp(h.y * 2, 0.0f, 1.0f));
+                                    c = Over(c, face, Cover(Hexagon(h, 0.7f) / px));
+                                    c = Over(c, Color::White(), Cover(Glyph(name, h / 0.42f) * 0.42f / px));
+                                    return c;
+                                  }));
   });
 }
 
@@ -247,12 +247,12 @@ std::shared_ptr<const engine::ui::Sprite> BadgePadSprite(bool collected) {
     const Color edge = lit ? Color{0.30f, 0.76f, 0.42f, 1} : Color{0.22f, 0.27f, 0.33f, 1};
     const float border = lit ? 0.07f : 0.03f;
     return engine::ui::MakeSprite(lit ? "BadgePadCollected" : "BadgePad", Paint(kBadgePadSize, [=](Vec2 u, float px) {
-      const float d = Box(u, {0, 0}, {0.97f, 0.97f}, 0.28f);
-      Color c{edge.r, edge.g, edge.b, 0};
-      c = Over(c, edge, Cover(d / px));
-      c = Over(c, fill, Cover((d + border) / px));
-      return c;
-    }));
+                                    const float d = Box(u, {0, 0}, {0.97f, 0.97f}, 0.28f);
+                                    Color c{edge.r, edge.g, edge.b, 0};
+                                    c = Over(c, edge, Cover(d / px));
+                                    c = Over(c, fill, Cover((d + border) / px));
+                                    return c;
+                                  }));
   };
   static const auto openPad = make(false), collectedPad = make(true);
   return collected ? collectedPad : openPad;

@@ -58,53 +58,59 @@ std::shared_ptr<const engine::ui::Sprite> Frame(const char* name, Color fill, Co
 }  // namespace
 
 std::shared_ptr<const engine::ui::Sprite> PadlockSprite() {
-  static const auto sprite = engine::ui::MakeSprite("Padlock", Paint(96, 120, [](Vec2 p) {
-    // The body, with a keyhole (a round head over a tapering slot) cut out of it.
-    const float body = RoundedBoxDistance(p, {48, 36}, {40, 32}, 10);
-    const float hole = std::min(glm::length(p - Vec2(48, 44)) - 9, SegmentDistance(p, {48, 42}, {48, 20}, 4.5f));
-    const float solid = std::max(body, -hole);
-    // The shackle: a thick arch on two legs standing in the body.
-    const Vec2 c{48, 74};
-    const float arch = p.y >= c.y ? std::abs(glm::length(p - c) - 24) - 7 : 1e9f;
-    const float legs = std::min(SegmentDistance(p, {24, 56}, {24, 74}, 7), SegmentDistance(p, {72, 56}, {72, 74}, 7));
-    return White(Cover(std::min({solid, arch, legs})));
-  }));
+  static const auto sprite = engine::ui::MakeSprite(
+      "Padlock", Paint(96, 120, [](Vec2 p) {
+        // The body, with a keyhole (a round head over a tapering slot) cut out of it.
+        const float body = RoundedBoxDistance(p, {48, 36}, {40, 32}, 10);
+        const float hole = std::min(glm::length(p - Vec2(48, 44)) - 9, SegmentDistance(p, {48, 42}, {48, 20}, 4.5f));
+        const float solid = std::max(body, -hole);
+        // The shackle: a thick arch on two legs standing in the body.
+        const Vec2 c{48, 74};
+        const float arch = p.y >= c.y ? std::abs(glm::length(p - c) - 24) - 7 : 1e9f;
+        const float legs =
+            std::min(SegmentDistance(p, {24, 56}, {24, 74}, 7), SegmentDistance(p, {72, 56}, {72, 74}, 7));
+        return White(Cover(std::min({solid, arch, legs})));
+      }));
   return sprite;
 }
 
 std::shared_ptr<const engine::ui::Sprite> TickSprite() {
   static const auto sprite = engine::ui::MakeSprite("Tick", Paint(96, 96, [](Vec2 p) {
-    const Color green{0.30f, 0.76f, 0.42f, 1};
-    const float disc = glm::length(p - Vec2(48)) - 46;
-    const float tick = std::min(SegmentDistance(p, {26, 50}, {42, 32}, 6), SegmentDistance(p, {42, 32}, {71, 64}, 6));
-    Color c = engine::math::Lerp(green, Color::White(), Cover(tick));
-    c.a = Cover(disc);
-    return c;
-  }));
+                                                      const Color green{0.30f, 0.76f, 0.42f, 1};
+                                                      const float disc = glm::length(p - Vec2(48)) - 46;
+                                                      const float tick =
+                                                          std::min(SegmentDistance(p, {26, 50}, {42, 32}, 6),
+                                                                   SegmentDistance(p, {42, 32}, {71, 64}, 6));
+                                                      Color c = engine::math::Lerp(green, Color::White(), Cover(tick));
+                                                      c.a = Cover(disc);
+                                                      return c;
+                                                    }));
   return sprite;
 }
 
 std::shared_ptr<const engine::ui::Sprite> HeartSprite() {
-  static const auto sprite = engine::ui::MakeSprite("Heart", Paint(96, 88, [](Vec2 p) {
-    // Two discs on the upper edges of a square turned 45 degrees: a heart pointing down.
-    const Vec2 q = p - Vec2(48, 46);
-    const float left = glm::length(q - Vec2(-18, 12)) - 23;
-    const float right = glm::length(q - Vec2(18, 12)) - 23;
-    const float k = 0.70710678f;
-    const Vec2 c = q - Vec2(0, -4);
-    const float square = RoundedBoxDistance({k * (c.x + c.y), k * (c.y - c.x)}, Vec2(0), Vec2(24), 3);
-    return White(Cover(std::min({left, right, square})));
-  }));
+  static const auto sprite = engine::ui::MakeSprite(
+      "Heart", Paint(96, 88, [](Vec2 p) {
+        // Two discs on the upper edges of a square turned 45 degrees: a heart pointing down.
+        const Vec2 q = p - Vec2(48, 46);
+        const float left = glm::length(q - Vec2(-18, 12)) - 23;
+        const float right = glm::length(q - Vec2(18, 12)) - 23;
+        const float k = 0.70710678f;
+        const Vec2 c = q - Vec2(0, -4);
+        const float square = RoundedBoxDistance({k * (c.x + c.y), k * (c.y - c.x)}, Vec2(0), Vec2(24), 3);
+        return White(Cover(std::min({left, right, square})));
+      }));
   return sprite;
 }
 
 std::shared_ptr<const engine::ui::Sprite> ChevronSprite(bool pointsRight) {
   auto make = [](bool right) {
     return engine::ui::MakeSprite(right ? "ChevronRight" : "ChevronLeft", Paint(64, 96, [right](Vec2 p) {
-      if (right) p.x = 64 - p.x;
-      const float d = std::min(SegmentDistance(p, {46, 82}, {18, 48}, 7), SegmentDistance(p, {18, 48}, {46, 14}, 7));
-      return White(Cover(d));
-    }));
+                                    if (right) p.x = 64 - p.x;
+                                    const float d = std::min(SegmentDistance(p, {46, 82}, {18, 48}, 7),
+                                                             SegmentDistance(p, {18, 48}, {46, 14}, 7));
+                                    return White(Cover(d));
+                                  }));
   };
   static const auto left = make(false), right = make(true);
   return pointsRight ? right : left;

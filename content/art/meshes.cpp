@@ -121,7 +121,8 @@ void MeshBuilder::Tri(uint32_t a, uint32_t b, uint32_t c, Vec3 outward) {
 
 MeshBuilder& MeshBuilder::Triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 outward) {
   const Vec3 n = glm::dot(glm::cross(b - a, c - a), outward) < 0 ? -glm::cross(b - a, c - a) : glm::cross(b - a, c - a);
-  const uint32_t ia = Vertex(a, n, PlanarUV(a, n)), ib = Vertex(b, n, PlanarUV(b, n)), ic = Vertex(c, n, PlanarUV(c, n));
+  const uint32_t ia = Vertex(a, n, PlanarUV(a, n)), ib = Vertex(b, n, PlanarUV(b, n)),
+                 ic = Vertex(c, n, PlanarUV(c, n));
   Tri(ia, ib, ic, outward);
   return *this;
 }
@@ -129,7 +130,8 @@ MeshBuilder& MeshBuilder::Triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 outward) {
 MeshBuilder& MeshBuilder::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward) {
   Vec3 n = glm::cross(b - a, c - a);
   if (glm::dot(n, outward) < 0) n = -n;
-  const uint32_t ia = Vertex(a, n, {0, 0}), ib = Vertex(b, n, {0, 1}), ic = Vertex(c, n, {1, 1}), id = Vertex(d, n, {1, 0});
+  const uint32_t ia = Vertex(a, n, {0, 0}), ib = Vertex(b, n, {0, 1}), ic = Vertex(c, n, {1, 1}),
+                 id = Vertex(d, n, {1, 0});
   Tri(ia, ib, ic, outward);
   Tri(ia, ic, id, outward);
   return *this;
@@ -284,7 +286,8 @@ MeshBuilder& MeshBuilder::RoundRect(Vec3 center, Vec3 normal, Vec2 size, float r
   const Vec2 corners[4] = {{h.x - r, h.y - r}, {-h.x + r, h.y - r}, {-h.x + r, -h.y + r}, {h.x - r, -h.y + r}};
   for (int q = 0; q < 4; ++q)
     for (int s = 0; s <= cornerSegments; ++s) {
-      const float ang = engine::math::kPi * 0.5f * (static_cast<float>(q) + static_cast<float>(s) / static_cast<float>(cornerSegments));
+      const float ang = engine::math::kPi * 0.5f *
+                        (static_cast<float>(q) + static_cast<float>(s) / static_cast<float>(cornerSegments));
       outline.push_back(corners[q] + Vec2(std::cos(ang), std::sin(ang)) * r);
     }
   const uint32_t c = Vertex(center, n, {0.5f, 0.5f});
@@ -398,8 +401,8 @@ std::shared_ptr<engine::Mesh> QuadMesh(Vec2 size, Vec3 right, Vec3 up, Vec2 uvSc
   auto mesh = std::make_shared<engine::Mesh>();
   mesh->name = "Quad";
   // -r-u, -r+u, r+u winds clockwise seen from the side -cross(right, up) points to.
-  mesh->SetGeometry({-r - u, -r + u, r + u, r - u}, {}, {{0, 0}, {0, uvScale.y}, {uvScale.x, uvScale.y}, {uvScale.x, 0}},
-                    {0, 1, 2, 0, 2, 3}, {n, n, n, n});
+  mesh->SetGeometry({-r - u, -r + u, r + u, r - u}, {},
+                    {{0, 0}, {0, uvScale.y}, {uvScale.x, uvScale.y}, {uvScale.x, 0}}, {0, 1, 2, 0, 2, 3}, {n, n, n, n});
   return mesh;
 }
 
@@ -455,16 +458,19 @@ std::shared_ptr<engine::Texture> WoodGrainTexture(int width, int height, Color b
   std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const float u = static_cast<float>(x) / static_cast<float>(width), v = static_cast<float>(y) / static_cast<float>(height);
+      const float u = static_cast<float>(x) / static_cast<float>(width),
+                  v = static_cast<float>(y) / static_cast<float>(height);
       float g = 0;
       for (int k = 0; k < 3; ++k)
         // Whole cycles along v so the texture repeats without a seam.
-        g += std::sin(kTwoPi * std::round(freq[k]) * u + phase[k] + 0.6f * std::sin(kTwoPi * bend[k] * std::round(1 + bend[k]) * v));
+        g += std::sin(kTwoPi * std::round(freq[k]) * u + phase[k] +
+                      0.6f * std::sin(kTwoPi * bend[k] * std::round(1 + bend[k]) * v));
       const float t = std::clamp(0.5f + g / 6.0f, 0.0f, 1.0f);
       const float streak = t * t * (0.75f + 0.25f * random.Value());
       const Color c = engine::math::Lerp(base, dark, streak);
       const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-      rgba[i] = engine::ToByte(c.r), rgba[i + 1] = engine::ToByte(c.g), rgba[i + 2] = engine::ToByte(c.b), rgba[i + 3] = 255;
+      rgba[i] = engine::ToByte(c.r), rgba[i + 1] = engine::ToByte(c.g), rgba[i + 2] = engine::ToByte(c.b),
+      rgba[i + 3] = 255;
     }
   tex->SetPixels(std::move(rgba));
   tex->wrapMode = engine::WrapMode::Repeat;
@@ -494,7 +500,8 @@ std::shared_ptr<engine::Texture> NoiseTexture(int size, Color a, Color b, uint32
       const float t = std::clamp((top + (bottom - top) * sy) * 0.8f + random.Value() * 0.2f, 0.0f, 1.0f);
       const Color c = engine::math::Lerp(a, b, t);
       const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4;
-      rgba[i] = engine::ToByte(c.r), rgba[i + 1] = engine::ToByte(c.g), rgba[i + 2] = engine::ToByte(c.b), rgba[i + 3] = 255;
+      rgba[i] = engine::ToByte(c.r), rgba[i + 1] = engine::ToByte(c.g), rgba[i + 2] = engine::ToByte(c.b),
+      rgba[i + 3] = 255;
     }
   tex->SetPixels(std::move(rgba));
   tex->wrapMode = engine::WrapMode::Repeat;
@@ -514,8 +521,8 @@ engine::GameObject* MeshObject(engine::World& world, const std::string& name, st
   return go;
 }
 
-engine::GameObject* MarkerObject(engine::World& world, const std::string& name, engine::Transform& parent, Vec3 position,
-                                 Quat rotation) {
+engine::GameObject* MarkerObject(engine::World& world, const std::string& name, engine::Transform& parent,
+                                 Vec3 position, Quat rotation) {
   engine::GameObject* go = world.CreateObject(name, &parent);
   go->transform().SetLocalPosition(position);
   go->transform().SetLocalRotation(rotation);

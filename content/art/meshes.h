@@ -55,7 +55,8 @@ class MeshBuilder {
   MeshBuilder& Extrude(const std::vector<engine::Vec2>& outlineZY, float x0, float x1);
   /// A flat rounded rectangle of size (along the disc's two in-plane axes) around center facing
   /// normal, corners rounded to radius (at most half the shorter side); uvs as Disc.
-  MeshBuilder& RoundRect(engine::Vec3 center, engine::Vec3 normal, engine::Vec2 size, float radius, int cornerSegments = 6);
+  MeshBuilder& RoundRect(engine::Vec3 center, engine::Vec3 normal, engine::Vec2 size, float radius,
+                         int cornerSegments = 6);
   /// One triangle with its face turned towards outward (flat normal).
   MeshBuilder& Triangle(engine::Vec3 a, engine::Vec3 b, engine::Vec3 c, engine::Vec3 outward);
   /// One flat quad a-b-c-d (in order around its edge) turned towards outward, uvs (0,0) (0,1) (1,1) (1,0).

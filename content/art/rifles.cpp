@@ -56,7 +56,8 @@ struct Rig {
 // A picatinny-style rail on top: a base bar with cross ridges, top at y = top.
 void Rail(MeshBuilder& m, float z0, float z1, float top, float width = 0.021f) {
   m.Box({0, top - 0.004f, (z0 + z1) * 0.5f}, {width, 0.008f, z1 - z0});
-  for (float z = z0 + 0.006f; z < z1 - 0.004f; z += 0.01f) m.Box({0, top - 0.0015f, z}, {width + 0.004f, 0.003f, 0.005f});
+  for (float z = z0 + 0.006f; z < z1 - 0.004f; z += 0.01f)
+    m.Box({0, top - 0.0015f, z}, {width + 0.004f, 0.003f, 0.005f});
 }
 
 // A trigger guard loop and trigger blade under the receiver, the guard's bottom at y = bottom.
@@ -93,8 +94,8 @@ void BuildHunter(Rig& r) {
   steel.Lathe({0, 0, 0.12f}, {0, 0, 1}, {{0, 0.0125f}, {0.06f, 0.0115f}, {0.43f, 0.0085f}, {0.43f, 0.0035f}}, kRound);
   steel.Cylinder({0, 0, -0.12f}, {0, 0, 0.13f}, 0.0165f, kRound);
   BoltHandle(steel, -0.07f, 0.006f, true);
-  steel.Box({0, 0.019f, 0.05f}, {0.02f, 0.006f, 0.05f});  // scope base, front
-  steel.Box({0, 0.019f, -0.07f}, {0.02f, 0.006f, 0.04f}); // scope base, rear
+  steel.Box({0, 0.019f, 0.05f}, {0.02f, 0.006f, 0.05f});   // scope base, front
+  steel.Box({0, 0.019f, -0.07f}, {0.02f, 0.006f, 0.04f});  // scope base, rear
   TriggerGroup(steel, -0.03f, -0.02f, -0.052f);
   const std::vector<Vec2> profile = {{0.34f, -0.004f},  {0.14f, -0.004f},  {0.12f, -0.012f},   {-0.12f, -0.012f},
                                      {-0.16f, 0.002f},  {-0.30f, 0.013f},  {-0.455f, 0.013f},  {-0.455f, -0.118f},
@@ -123,16 +124,21 @@ void BuildSniper(Rig& r) {
   chassis.BevelBox({0, -0.002f, 0.30f}, {0.05f, 0.05f, 0.34f}, 0.012f);
   Rail(dark, -0.13f, 0.46f, 0.031f);
   // Skeleton stock: pistol grip, cheek riser and an adjustable butt.
-  chassis.Extrude({{-0.04f, -0.02f}, {-0.05f, -0.03f}, {-0.075f, -0.115f}, {-0.105f, -0.118f}, {-0.10f, -0.05f},
-                   {-0.13f, -0.03f}, {-0.13f, -0.02f}},
+  chassis.Extrude({{-0.04f, -0.02f},
+                   {-0.05f, -0.03f},
+                   {-0.075f, -0.115f},
+                   {-0.105f, -0.118f},
+                   {-0.10f, -0.05f},
+                   {-0.13f, -0.03f},
+                   {-0.13f, -0.02f}},
                   -0.015f, 0.015f);
-  chassis.Box({0, -0.01f, -0.25f}, {0.03f, 0.022f, 0.24f});           // stock spine
-  chassis.Box({0, -0.065f, -0.30f}, {0.026f, 0.014f, 0.16f});         // lower bar
-  chassis.Box({0, 0.013f, -0.27f}, {0.034f, 0.026f, 0.14f});          // cheek riser
-  chassis.Box({0, -0.04f, -0.225f}, {0.024f, 0.06f, 0.016f});         // upright
-  dark.Box({0, -0.045f, -0.375f}, {0.04f, 0.14f, 0.016f});            // butt plate
+  chassis.Box({0, -0.01f, -0.25f}, {0.03f, 0.022f, 0.24f});             // stock spine
+  chassis.Box({0, -0.065f, -0.30f}, {0.026f, 0.014f, 0.16f});           // lower bar
+  chassis.Box({0, 0.013f, -0.27f}, {0.034f, 0.026f, 0.14f});            // cheek riser
+  chassis.Box({0, -0.04f, -0.225f}, {0.024f, 0.06f, 0.016f});           // upright
+  dark.Box({0, -0.045f, -0.375f}, {0.04f, 0.14f, 0.016f});              // butt plate
   dark.Cylinder({0, -0.075f, -0.34f}, {0, -0.13f, -0.34f}, 0.006f, 8);  // monopod
-  dark.Box({0, -0.06f, 0.04f}, {0.03f, 0.06f, 0.07f});                // magazine
+  dark.Box({0, -0.06f, 0.04f}, {0.03f, 0.06f, 0.07f});                  // magazine
   Bipod(dark, 0.44f, -0.027f, 0.17f, 0.06f);
   r.Part("Barrel", steel, MetalMaterial("Steel", kParkerized, 0.8f));
   r.Part("Chassis", chassis, PolymerMaterial("TanChassis", kTan));
@@ -151,15 +157,20 @@ void BuildCarbine(Rig& r) {
   dark.Box({0, 0.012f, 0.40f - 0.05f}, {0.008f, 0.026f, 0.012f});  // gas block
   Rail(dark, -0.11f, 0.29f, 0.027f);
   // Curved magazine and a raked pistol grip.
-  polymer.Extrude({{0.03f, -0.045f}, {0.075f, -0.045f}, {0.085f, -0.12f}, {0.07f, -0.18f}, {0.03f, -0.17f},
-                   {0.045f, -0.11f}},
-                  -0.012f, 0.012f);
+  polymer.Extrude(
+      {{0.03f, -0.045f}, {0.075f, -0.045f}, {0.085f, -0.12f}, {0.07f, -0.18f}, {0.03f, -0.17f}, {0.045f, -0.11f}},
+      -0.012f, 0.012f);
   polymer.Extrude({{-0.06f, -0.045f}, {-0.03f, -0.045f}, {-0.055f, -0.135f}, {-0.09f, -0.135f}}, -0.013f, 0.013f);
   TriggerGroup(metal, -0.005f, -0.045f, -0.07f);
   // Buffer tube and collapsible stock.
   metal.Cylinder({0, -0.005f, -0.12f}, {0, -0.005f, -0.30f}, 0.013f, 16);
-  polymer.Extrude({{-0.22f, 0.012f}, {-0.37f, 0.018f}, {-0.39f, 0.014f}, {-0.39f, -0.11f}, {-0.36f, -0.11f},
-                   {-0.24f, -0.03f}, {-0.22f, -0.03f}},
+  polymer.Extrude({{-0.22f, 0.012f},
+                   {-0.37f, 0.018f},
+                   {-0.39f, 0.014f},
+                   {-0.39f, -0.11f},
+                   {-0.36f, -0.11f},
+                   {-0.24f, -0.03f},
+                   {-0.22f, -0.03f}},
                   -0.017f, 0.017f);
   r.Part("Receiver", metal, MetalMaterial("Anodised", kGraphite, 0.7f));
   r.Part("Furniture", polymer, PolymerMaterial("BlackPolymer", kBlackPolymer));
@@ -174,8 +185,8 @@ void BuildAntiMateriel(Rig& r) {
   body.BevelBox({0, 0, 0.705f}, {0.064f, 0.048f, 0.03f}, 0.01f);
   body.BevelBox({0, 0, 0.765f}, {0.064f, 0.048f, 0.03f}, 0.01f);
   body.BevelBox({0, 0, 0.82f}, {0.06f, 0.044f, 0.02f}, 0.01f);
-  dark.Box({0, 0.018f, 0.765f}, {0.04f, 0.01f, 0.09f});  // brake spine, top
-  dark.Box({0, -0.018f, 0.765f}, {0.04f, 0.01f, 0.09f}); // and bottom
+  dark.Box({0, 0.018f, 0.765f}, {0.04f, 0.01f, 0.09f});   // brake spine, top
+  dark.Box({0, -0.018f, 0.765f}, {0.04f, 0.01f, 0.09f});  // and bottom
   steel.Cylinder({0, 0, 0.70f}, {0, 0, 0.83f}, 0.012f, kRound);
   // A heavy box receiver, barrel shroud, rail, big magazine.
   body.BevelBox({0, -0.004f, 0.0f}, {0.062f, 0.072f, 0.34f}, 0.012f);
@@ -185,8 +196,13 @@ void BuildAntiMateriel(Rig& r) {
   body.Extrude({{-0.07f, -0.04f}, {-0.035f, -0.04f}, {-0.065f, -0.15f}, {-0.105f, -0.15f}}, -0.016f, 0.016f);
   TriggerGroup(steel, -0.02f, -0.04f, -0.075f);
   // Stock with cheek piece, a thick pad and a monopod.
-  body.Extrude({{-0.17f, 0.03f}, {-0.45f, 0.034f}, {-0.47f, 0.03f}, {-0.47f, -0.12f}, {-0.43f, -0.12f},
-                {-0.30f, -0.06f}, {-0.17f, -0.05f}},
+  body.Extrude({{-0.17f, 0.03f},
+                {-0.45f, 0.034f},
+                {-0.47f, 0.03f},
+                {-0.47f, -0.12f},
+                {-0.43f, -0.12f},
+                {-0.30f, -0.06f},
+                {-0.17f, -0.05f}},
                -0.02f, 0.02f);
   dark.Box({0, -0.045f, -0.485f}, {0.044f, 0.17f, 0.03f});
   dark.Cylinder({0, -0.09f, -0.40f}, {0, -0.17f, -0.40f}, 0.008f, 8);
@@ -206,9 +222,18 @@ void BuildClassic(Rig& r) {
   BoltHandle(steel, -0.09f, 0.004f, false);
   steel.Box({0, 0.018f, -0.01f}, {0.016f, 0.008f, 0.07f});  // mount block
   TriggerGroup(steel, -0.03f, -0.018f, -0.05f);
-  wood.Extrude({{0.50f, -0.002f}, {0.14f, -0.002f}, {0.12f, -0.01f}, {-0.13f, -0.01f}, {-0.19f, -0.002f},
-                {-0.46f, 0.004f}, {-0.46f, -0.125f}, {-0.43f, -0.13f}, {-0.16f, -0.05f}, {-0.06f, -0.04f},
-                {0.06f, -0.038f}, {0.50f, -0.022f}},
+  wood.Extrude({{0.50f, -0.002f},
+                {0.14f, -0.002f},
+                {0.12f, -0.01f},
+                {-0.13f, -0.01f},
+                {-0.19f, -0.002f},
+                {-0.46f, 0.004f},
+                {-0.46f, -0.125f},
+                {-0.43f, -0.13f},
+                {-0.16f, -0.05f},
+                {-0.06f, -0.04f},
+                {0.06f, -0.038f},
+                {0.50f, -0.022f}},
                -0.017f, 0.017f);
   for (float z : {0.22f, 0.44f}) brass.Tube({0, -0.008f, z - 0.008f}, {0, -0.008f, z + 0.008f}, 0.0205f, 0.016f, 16);
   brass.Box({0, -0.06f, -0.462f}, {0.036f, 0.14f, 0.006f});  // butt plate
@@ -221,12 +246,22 @@ void BuildClassic(Rig& r) {
 void BuildPulse(Rig& r) {
   MeshBuilder shell, core, glow;
   // A bullpup shell: the action sits behind the grip, the body is one angular slab.
-  shell.Extrude({{0.36f, 0.02f}, {0.10f, 0.03f}, {-0.38f, 0.03f}, {-0.42f, 0.0f}, {-0.42f, -0.10f}, {-0.36f, -0.11f},
-                 {-0.10f, -0.06f}, {-0.02f, -0.06f}, {0.02f, -0.035f}, {0.30f, -0.035f}, {0.38f, -0.015f}},
+  shell.Extrude({{0.36f, 0.02f},
+                 {0.10f, 0.03f},
+                 {-0.38f, 0.03f},
+                 {-0.42f, 0.0f},
+                 {-0.42f, -0.10f},
+                 {-0.36f, -0.11f},
+                 {-0.10f, -0.06f},
+                 {-0.02f, -0.06f},
+                 {0.02f, -0.035f},
+                 {0.30f, -0.035f},
+                 {0.38f, -0.015f}},
                 -0.022f, 0.022f);
   core.Extrude({{0.06f, -0.035f}, {0.10f, -0.035f}, {0.075f, -0.15f}, {0.04f, -0.15f}}, -0.014f, 0.014f);  // grip
   core.Box({0, -0.02f, -0.25f}, {0.048f, 0.05f, 0.16f});  // magazine housing, flush with the sides
-  core.Lathe({0, 0, 0.36f}, {0, 0, 1}, {{0, 0.013f}, {0.06f, 0.013f}, {0.06f, 0.018f}, {0.10f, 0.012f}, {0.10f, 0.005f}}, 8);
+  core.Lathe({0, 0, 0.36f}, {0, 0, 1},
+             {{0, 0.013f}, {0.06f, 0.013f}, {0.06f, 0.018f}, {0.10f, 0.012f}, {0.10f, 0.005f}}, 8);
   Rail(core, -0.20f, 0.16f, 0.038f, 0.022f);
   TriggerGroup(core, 0.03f, -0.04f, -0.07f);
   // Light strips along both flanks and a ring at the muzzle.

@@ -24,15 +24,16 @@ inline constexpr int kRifleStyles = 6;
 
 /// Handles to the parts of one built rifle (all children of the root, checked handles).
 struct RifleParts {
-  std::string styleName;                     // e.g. "Hunter", for logs and menus
-  engine::Ref<engine::GameObject> root;      // the object passed in
-  engine::Ref<engine::GameObject> muzzle;    // "Muzzle": the fire position at the barrel's end, facing +z
-  engine::Ref<engine::GameObject> redDotMount;  // "RedDotMount": top of the receiver; a sight's root goes here, zero local pose
-  engine::Ref<engine::GameObject> viewOffset;   // "ViewOffset": eye point on the mount's centre line, behind the sight
-  engine::Ref<engine::GameObject> hand;      // "Hand": where the firing hand holds the grip (a marker, no model)
-  engine::Ref<engine::GameObject> model;     // "Model": parent of every visual part (the part an animator poses)
+  std::string styleName;                   // e.g. "Hunter", for logs and menus
+  engine::Ref<engine::GameObject> root;    // the object passed in
+  engine::Ref<engine::GameObject> muzzle;  // "Muzzle": the fire position at the barrel's end, facing +z
+  engine::Ref<engine::GameObject>
+      redDotMount;  // "RedDotMount": top of the receiver; a sight's root goes here, zero local pose
+  engine::Ref<engine::GameObject> viewOffset;  // "ViewOffset": eye point on the mount's centre line, behind the sight
+  engine::Ref<engine::GameObject> hand;        // "Hand": where the firing hand holds the grip (a marker, no model)
+  engine::Ref<engine::GameObject> model;       // "Model": parent of every visual part (the part an animator poses)
   std::vector<engine::Ref<engine::MeshRenderer>> renderers;  // every visual part, in build order
-  float length = 0;                          // butt to muzzle along z (world units)
+  float length = 0;                                          // butt to muzzle along z (world units)
 };
 
 /// Builds rifle style (taken modulo kRifleStyles, negatives wrapped) under root: a "Model" child

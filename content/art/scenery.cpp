@@ -30,7 +30,7 @@ constexpr float kLaneEnd = 118;
 /// The colours of one set's ground and props.
 struct Palette {
   Color groundA, groundB, laneA, laneB;
-  Color earth;       // berm
+  Color earth;  // berm
   Color hillNear, hillFar;
   Color trunk, foliage, foliageTip;
   Color rock;
@@ -66,11 +66,12 @@ void Pine(MeshBuilder& trunks, MeshBuilder& crowns, Vec3 at, float height, const
   for (int tier = 0; tier < 3; ++tier) {
     const float base = height * (0.2f + 0.24f * static_cast<float>(tier));
     const float radius = height * (0.30f - 0.07f * static_cast<float>(tier));
-    crowns.SetColor(p.foliage).Cone(at + Vec3(0, base, 0), at + Vec3(0, base + height * 0.22f, 0), radius, radius * 0.35f, 8,
-                                    false);
+    crowns.SetColor(p.foliage).Cone(at + Vec3(0, base, 0), at + Vec3(0, base + height * 0.22f, 0), radius,
+                                    radius * 0.35f, 8, false);
     // Tips catch the light (or the snow).
     crowns.SetColor(snow ? p.foliageTip : engine::math::Lerp(p.foliage, p.foliageTip, 0.5f))
-        .Cone(at + Vec3(0, base + height * 0.22f, 0), at + Vec3(0, base + height * 0.34f, 0), radius * 0.35f, 0, 8, false);
+        .Cone(at + Vec3(0, base + height * 0.22f, 0), at + Vec3(0, base + height * 0.34f, 0), radius * 0.35f, 0, 8,
+              false);
   }
 }
 
@@ -82,7 +83,8 @@ void Broadleaf(MeshBuilder& trunks, MeshBuilder& crowns, Vec3 at, float height, 
     const float dy = height * rng.Range(0.6f, 0.8f);
     const float dx = rng.Range(-0.18f, 0.18f) * height;
     const Vec3 c = at + Vec3(dx, dy, dz);
-    crowns.SetColor(engine::math::Lerp(p.foliage, p.foliageTip, rng.Value())).Sphere(c, height * rng.Range(0.22f, 0.3f), 5, 8);
+    crowns.SetColor(engine::math::Lerp(p.foliage, p.foliageTip, rng.Value()))
+        .Sphere(c, height * rng.Range(0.22f, 0.3f), 5, 8);
   }
 }
 
@@ -100,8 +102,10 @@ void Cactus(MeshBuilder& m, Vec3 at, float height, const Palette& p, engine::Ran
 void Rock(MeshBuilder& m, Vec3 at, float size, const Palette& p, engine::Random& rng) {
   m.SetColor(engine::math::Lerp(p.rock, Color{0, 0, 0, 1}, rng.Range(0.0f, 0.25f)));
   m.SetPlacement(at + Vec3(0, size * 0.3f, 0),
-                 engine::math::FromEuler({rng.Range(-15.0f, 15.0f), rng.Range(0.0f, 360.0f), rng.Range(-15.0f, 15.0f)}));
-  m.BevelBox(Vec3(0), {size * rng.Range(0.9f, 1.4f), size * rng.Range(0.6f, 0.9f), size * rng.Range(0.8f, 1.2f)}, size * 0.3f);
+                 engine::math::FromEuler(
+                     {rng.Range(-15.0f, 15.0f), rng.Range(0.0f, 360.0f), rng.Range(-15.0f, 15.0f)}));
+  m.BevelBox(Vec3(0), {size * rng.Range(0.9f, 1.4f), size * rng.Range(0.6f, 0.9f), size * rng.Range(0.8f, 1.2f)},
+             size * 0.3f);
   m.SetPlacement(Vec3(0));
 }
 
@@ -109,10 +113,15 @@ void Rock(MeshBuilder& m, Vec3 at, float size, const Palette& p, engine::Random&
 void Hill(MeshBuilder& m, Vec3 at, float radius, float height, Color color, bool mesa) {
   m.SetColor(color);
   if (mesa)
-    m.Lathe(at + Vec3(0, -2, 0), {0, 1, 0}, {{0, radius}, {height * 0.15f, radius * 0.9f}, {height, radius * 0.55f}, {height, 0}}, 10);
+    m.Lathe(at + Vec3(0, -2, 0), {0, 1, 0},
+            {{0, radius}, {height * 0.15f, radius * 0.9f}, {height, radius * 0.55f}, {height, 0}}, 10);
   else
     m.Lathe(at + Vec3(0, -2, 0), {0, 1, 0},
-            {{0, radius}, {height * 0.3f, radius * 0.78f}, {height * 0.65f, radius * 0.5f}, {height * 0.9f, radius * 0.22f}, {height, 0}},
+            {{0, radius},
+             {height * 0.3f, radius * 0.78f},
+             {height * 0.65f, radius * 0.5f},
+             {height * 0.9f, radius * 0.22f},
+             {height, 0}},
             14);
 }
 
@@ -121,14 +130,38 @@ void Hill(MeshBuilder& m, Vec3 at, float radius, float height, Color color, bool
 SceneryLook SceneryLookOf(int set) {
   switch (Wrap(set)) {
     case 0:
-      return {"Meadow", {0.24f, 0.46f, 0.82f, 1}, {0.76f, 0.86f, 0.95f, 1}, {0.76f, 0.86f, 0.95f, 1}, 80, 480,
-              {0.42f, 0.45f, 0.50f, 1}, {1.0f, 0.97f, 0.90f, 1}, 1.0f, {50, -30, 0}};
+      return {"Meadow",
+              {0.24f, 0.46f, 0.82f, 1},
+              {0.76f, 0.86f, 0.95f, 1},
+              {0.76f, 0.86f, 0.95f, 1},
+              80,
+              480,
+              {0.42f, 0.45f, 0.50f, 1},
+              {1.0f, 0.97f, 0.90f, 1},
+              1.0f,
+              {50, -30, 0}};
     case 1:
-      return {"Desert", {0.22f, 0.22f, 0.46f, 1}, {0.98f, 0.66f, 0.44f, 1}, {0.94f, 0.68f, 0.50f, 1}, 60, 420,
-              {0.50f, 0.40f, 0.40f, 1}, {1.0f, 0.72f, 0.48f, 1}, 1.0f, {24, 35, 0}};
+      return {"Desert",
+              {0.22f, 0.22f, 0.46f, 1},
+              {0.98f, 0.66f, 0.44f, 1},
+              {0.94f, 0.68f, 0.50f, 1},
+              60,
+              420,
+              {0.50f, 0.40f, 0.40f, 1},
+              {1.0f, 0.72f, 0.48f, 1},
+              1.0f,
+              {24, 35, 0}};
     default:
-      return {"Snow", {0.52f, 0.62f, 0.76f, 1}, {0.84f, 0.88f, 0.92f, 1}, {0.84f, 0.88f, 0.92f, 1}, 40, 330,
-              {0.56f, 0.59f, 0.65f, 1}, {0.92f, 0.95f, 1.0f, 1}, 0.75f, {35, -20, 0}};
+      return {"Snow",
+              {0.52f, 0.62f, 0.76f, 1},
+              {0.84f, 0.88f, 0.92f, 1},
+              {0.84f, 0.88f, 0.92f, 1},
+              40,
+              330,
+              {0.56f, 0.59f, 0.65f, 1},
+              {0.92f, 0.95f, 1.0f, 1},
+              0.75f,
+              {35, -20, 0}};
   }
 }
 
@@ -187,7 +220,8 @@ SceneryParts BuildScenery(engine::World& world, GameObject& root, int set) {
       }
     // The sun's disc where its light comes from, just inside the dome.
     const Vec3 toSun = -(engine::math::FromEuler(parts.look.sunEuler) * Vec3(0, 0, 1));
-    sky.SetColor(engine::math::Lerp(parts.look.sunColor, Color::White(), 0.5f)).Disc(toSun * (kSkyRadius * 0.96f), -toSun, 14, 20);
+    sky.SetColor(engine::math::Lerp(parts.look.sunColor, Color::White(), 0.5f))
+        .Disc(toSun * (kSkyRadius * 0.96f), -toSun, 14, 20);
     auto material = MakeMaterial("Sky", Color::White(), engine::Material::Shading::Unlit, nullptr, true);
     material->SetFloat("_Fog", 0);  // the dome is the far distance itself; fog would flatten it
     parts.sky = MeshObject(world, "Sky", sky.Build("SkyDome"), material, Vec3(0), &parent);
@@ -197,8 +231,8 @@ SceneryParts BuildScenery(engine::World& world, GameObject& root, int set) {
   {
     auto groundTex = NoiseTexture(64, p.groundA, p.groundB, 11u + static_cast<uint32_t>(set));
     parts.ground = MeshObject(world, "Ground", QuadMesh({900, 900}, {1, 0, 0}, {0, 0, 1}, {150, 150}),
-                              MakeMaterial("Ground", Color::White(), engine::Material::Shading::Lit, groundTex), {0, 0, 150},
-                              &parent);
+                              MakeMaterial("Ground", Color::White(), engine::Material::Shading::Lit, groundTex),
+                              {0, 0, 150}, &parent);
     auto laneTex = NoiseTexture(64, p.laneA, p.laneB, 23u + static_cast<uint32_t>(set));
     // Mowing stripes along the lane: every other half of the tile a shade darker.
     for (int y = 0; y < laneTex->height(); ++y)
@@ -215,10 +249,11 @@ SceneryParts BuildScenery(engine::World& world, GameObject& root, int set) {
   {
     MeshBuilder berm;
     berm.SetColor(p.earth).Extrude({{124, -0.5f}, {129, 3.4f}, {136, 3.6f}, {142, -0.5f}}, -45, 45);
-    parts.props.emplace_back(MeshObject(world, "Berm", berm.Build("Berm"),
-                                        MakeMaterial("Berm", Color::White(), engine::Material::Shading::Lit,
-                                                     NoiseTexture(32, Color::White(), Color{0.85f, 0.85f, 0.85f, 1}, 5u), true),
-                                        Vec3(0), &parent));
+    parts.props.emplace_back(
+        MeshObject(world, "Berm", berm.Build("Berm"),
+                   MakeMaterial("Berm", Color::White(), engine::Material::Shading::Lit,
+                                NoiseTexture(32, Color::White(), Color{0.85f, 0.85f, 0.85f, 1}, 5u), true),
+                   Vec3(0), &parent));
   }
 
   // Distant hills (mesas in the desert) in two rows, far behind and to the sides.
@@ -231,7 +266,8 @@ SceneryParts BuildScenery(engine::World& world, GameObject& root, int set) {
       const Vec3 at(std::sin(angle) * dist, 0, std::cos(angle) * dist);
       hills.SetColor(i % 2 ? p.hillNear : p.hillFar);
       const float height = set == 1 ? rng.Range(16.0f, 32.0f) : rng.Range(26.0f, 55.0f);  // mesas read lower
-      Hill(hills, at, std::min(set == 1 ? radius * 0.7f : radius, kSkyRadius - 20 - dist), height, i % 2 ? p.hillNear : p.hillFar, set == 1);
+      Hill(hills, at, std::min(set == 1 ? radius * 0.7f : radius, kSkyRadius - 20 - dist), height,
+           i % 2 ? p.hillNear : p.hillFar, set == 1);
     }
     for (int i = 0; i < 6; ++i) {
       const float side = i % 2 ? 1.0f : -1.0f;
@@ -242,9 +278,10 @@ SceneryParts BuildScenery(engine::World& world, GameObject& root, int set) {
       const float radius = rng.Range(35.0f, 55.0f);
       Hill(hills, at, radius, height, p.hillNear, set == 1);
     }
-    parts.props.emplace_back(MeshObject(world, "Hills", hills.Build("Hills"),
-                                        MakeMaterial("Hills", Color::White(), engine::Material::Shading::Lit, nullptr, true),
-                                        Vec3(0), &parent));
+    parts.props.emplace_back(
+        MeshObject(world, "Hills", hills.Build("Hills"),
+                   MakeMaterial("Hills", Color::White(), engine::Material::Shading::Lit, nullptr, true), Vec3(0),
+                   &parent));
   }
 
   // Trees, cacti and rocks along both sides of the range, and a tree line beyond the berm.
@@ -254,9 +291,12 @@ SceneryParts BuildScenery(engine::World& world, GameObject& root, int set) {
     for (int i = 0; i < sideTrees; ++i) {
       const float h = rng.Range(5.0f, 10.0f);
       const Vec3 at = SidePoint(rng, 16, 60, -10, 170, h * 0.3f);
-      if (set == 1) Cactus(crowns, at, h * 0.45f, p, rng);
-      else if (set == 2 || rng.Value() < 0.5f) Pine(trunks, crowns, at, h, p, set == 2);
-      else Broadleaf(trunks, crowns, at, h, p, rng);
+      if (set == 1)
+        Cactus(crowns, at, h * 0.45f, p, rng);
+      else if (set == 2 || rng.Value() < 0.5f)
+        Pine(trunks, crowns, at, h, p, set == 2);
+      else
+        Broadleaf(trunks, crowns, at, h, p, rng);
     }
     if (set != 1)
       for (int i = 0; i < 40; ++i) {
@@ -272,8 +312,11 @@ SceneryParts BuildScenery(engine::World& world, GameObject& root, int set) {
     auto vertexLit = [](const std::string& name) {
       return MakeMaterial(name, Color::White(), engine::Material::Shading::Lit, nullptr, true);
     };
-    if (trunks.vertexCount() > 0) parts.props.emplace_back(MeshObject(world, "Trunks", trunks.Build("Trunks"), vertexLit("Trunks"), Vec3(0), &parent));
-    parts.props.emplace_back(MeshObject(world, "Foliage", crowns.Build("Foliage"), vertexLit("Foliage"), Vec3(0), &parent));
+    if (trunks.vertexCount() > 0)
+      parts.props.emplace_back(
+          MeshObject(world, "Trunks", trunks.Build("Trunks"), vertexLit("Trunks"), Vec3(0), &parent));
+    parts.props.emplace_back(
+        MeshObject(world, "Foliage", crowns.Build("Foliage"), vertexLit("Foliage"), Vec3(0), &parent));
     parts.props.emplace_back(MeshObject(world, "Rocks", rocks.Build("Rocks"), vertexLit("Rocks"), Vec3(0), &parent));
   }
 
@@ -286,7 +329,8 @@ SceneryParts BuildScenery(engine::World& world, GameObject& root, int set) {
       for (float z = 2; z <= kLaneEnd; z += 6) fence.Box({x, 0.6f, z}, {0.16f, 1.2f, 0.16f});
       for (float y : {0.5f, 1.0f}) fence.Box({x, y, (2 + kLaneEnd) * 0.5f}, {0.06f, 0.1f, kLaneEnd - 2});
     }
-    parts.props.emplace_back(MeshObject(world, "Fence", fence.Build("Fence"), WoodMaterial("FenceWood", p.fence), Vec3(0), &parent));
+    parts.props.emplace_back(
+        MeshObject(world, "Fence", fence.Build("Fence"), WoodMaterial("FenceWood", p.fence), Vec3(0), &parent));
   }
   return parts;
 }

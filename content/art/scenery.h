@@ -20,12 +20,12 @@ inline constexpr int kScenerySets = 3;
 
 /// The light, fog and sky of a set.
 struct SceneryLook {
-  std::string name;                 // "Meadow", "Desert", "Snow"
+  std::string name;                     // "Meadow", "Desert", "Snow"
   engine::Color skyZenith, skyHorizon;  // sky dome gradient, top and at the horizon
-  engine::Color fogColor;           // close to skyHorizon so far hills melt into the sky
-  float fogStart = 70, fogEnd = 420;  // world units from the camera (targets at 110 stay ~90 % clear)
-  engine::Color ambient;            // ambient light
-  engine::Color sunColor;           // directional light colour
+  engine::Color fogColor;               // close to skyHorizon so far hills melt into the sky
+  float fogStart = 70, fogEnd = 420;    // world units from the camera (targets at 110 stay ~90 % clear)
+  engine::Color ambient;                // ambient light
+  engine::Color sunColor;               // directional light colour
   float sunIntensity = 1;
   engine::Vec3 sunEuler{50, -30, 0};  // the light's rotation, Euler degrees (it shines along its +z)
 };

@@ -25,10 +25,10 @@ int Wrap(int style) { return WrapIndex(style, kSightStyles); }
 
 /// How a style's lens and reticle look, and the body it gets.
 struct SightLook {
-  float lensHeight;   // optical axis above the mount
-  float lensZ;        // the lens plane (the eye side of the body)
-  Vec2 lensSize;      // width, height
-  float cornerRadius; // half the smaller side: a round lens
+  float lensHeight;    // optical axis above the mount
+  float lensZ;         // the lens plane (the eye side of the body)
+  Vec2 lensSize;       // width, height
+  float cornerRadius;  // half the smaller side: a round lens
   ReticleStyle reticle;
   Color tint;
 };
@@ -62,22 +62,31 @@ void ReflexBody(MeshBuilder& m, MeshBuilder& accent, const SightLook& s) {
   // A long base with the emitter at the back, and a window frame hooded on top.
   m.BevelBox({0, 0.006f, 0.0f}, {w + 0.006f, 0.012f, 0.07f}, 0.003f);
   const float z = s.lensZ + depth * 0.5f;
-  m.Box({0, y + h * 0.5f + frame * 0.5f, z}, {w + 2 * frame, frame, depth + 0.01f});          // hood
-  m.Box({-(w * 0.5f + frame * 0.5f), y, z}, {frame, h + 2 * frame, depth});                    // left post
-  m.Box({w * 0.5f + frame * 0.5f, y, z}, {frame, h + 2 * frame, depth});                       // right post
+  m.Box({0, y + h * 0.5f + frame * 0.5f, z}, {w + 2 * frame, frame, depth + 0.01f});             // hood
+  m.Box({-(w * 0.5f + frame * 0.5f), y, z}, {frame, h + 2 * frame, depth});                      // left post
+  m.Box({w * 0.5f + frame * 0.5f, y, z}, {frame, h + 2 * frame, depth});                         // right post
   m.Box({0, (0.012f + y - h * 0.5f) * 0.5f, z}, {w + 2 * frame, y - h * 0.5f - 0.012f, depth});  // sill
-  m.Cylinder({w * 0.5f + frame, y + 0.004f, z}, {w * 0.5f + frame + 0.008f, y + 0.004f, z}, 0.006f, 12);  // brightness knob
+  m.Cylinder({w * 0.5f + frame, y + 0.004f, z}, {w * 0.5f + frame + 0.008f, y + 0.004f, z}, 0.006f,
+             12);                                               // brightness knob
   accent.Box({0, 0.0135f, -0.028f}, {0.006f, 0.004f, 0.006f});  // emitter window
 }
 
 void CompactBody(MeshBuilder& m, MeshBuilder& accent, const SightLook& s) {
   const float y = s.lensHeight, w = s.lensSize.x, h = s.lensSize.y;
   // A low wedge: the window leans back over a short base.
-  m.Extrude({{0.03f, 0.0f}, {0.03f, 0.008f}, {-0.01f, y + h * 0.5f + 0.004f}, {-0.022f, y + h * 0.5f + 0.004f},
-             {-0.03f, 0.012f}, {-0.03f, 0.0f}},
+  m.Extrude({{0.03f, 0.0f},
+             {0.03f, 0.008f},
+             {-0.01f, y + h * 0.5f + 0.004f},
+             {-0.022f, y + h * 0.5f + 0.004f},
+             {-0.03f, 0.012f},
+             {-0.03f, 0.0f}},
             -(w * 0.5f + 0.004f), -(w * 0.5f));
-  m.Extrude({{0.03f, 0.0f}, {0.03f, 0.008f}, {-0.01f, y + h * 0.5f + 0.004f}, {-0.022f, y + h * 0.5f + 0.004f},
-             {-0.03f, 0.012f}, {-0.03f, 0.0f}},
+  m.Extrude({{0.03f, 0.0f},
+             {0.03f, 0.008f},
+             {-0.01f, y + h * 0.5f + 0.004f},
+             {-0.022f, y + h * 0.5f + 0.004f},
+             {-0.03f, 0.012f},
+             {-0.03f, 0.0f}},
             w * 0.5f, w * 0.5f + 0.004f);
   m.Box({0, 0.005f, 0}, {w + 0.008f, 0.01f, 0.06f});
   m.Box({0, y + h * 0.5f + 0.002f, -0.016f}, {w + 0.008f, 0.004f, 0.014f});
@@ -101,9 +110,12 @@ SightParts BuildSight(engine::World& world, GameObject& root, int style) {
   parts.lensSize = look.lensSize;
 
   MeshBuilder body, accent;
-  if (style == 0) TubeBody(body, accent, look);
-  else if (style == 1) ReflexBody(body, accent, look);
-  else CompactBody(body, accent, look);
+  if (style == 0)
+    TubeBody(body, accent, look);
+  else if (style == 1)
+    ReflexBody(body, accent, look);
+  else
+    CompactBody(body, accent, look);
   GameObject* bodyObject = MeshObject(world, "Body", body.Build("SightBody"),
                                       MetalMaterial("SightHousing", style == 1 ? kHousingTan : kHousing, 0.6f), Vec3(0),
                                       &root.transform());
@@ -119,7 +131,8 @@ SightParts BuildSight(engine::World& world, GameObject& root, int style) {
     lens.RoundRect(Vec3(0), {0, 1, 0}, look.lensSize, look.cornerRadius, 5);
   const engine::Quat standUp = engine::math::FromEuler({-90, 0, 0});
   auto lensMesh = lens.Build("Lens");
-  GameObject* lensObject = MeshObject(world, "Lens", lensMesh, MakeMaterial("Lens", Color::White(), engine::Material::Shading::Unlit),
+  GameObject* lensObject = MeshObject(world, "Lens", lensMesh,
+                                      MakeMaterial("Lens", Color::White(), engine::Material::Shading::Unlit),
                                       {0, look.lensHeight, look.lensZ}, &root.transform(), standUp);
   parts.lens = lensObject->GetComponent<engine::MeshRenderer>();
 
@@ -127,8 +140,8 @@ SightParts BuildSight(engine::World& world, GameObject& root, int style) {
   auto mastMaterial = MakeMaterial("LensMast", Color::White(), engine::Material::Shading::Unlit,
                                    ReticleTexture(256, look.reticle, look.tint, look.lensSize.x / look.lensSize.y));
   mastMaterial->transparent = true;
-  GameObject* mast = MeshObject(world, "LensMast", lens.Build("LensMast"), mastMaterial, {0, look.lensHeight, look.lensZ - 0.001f},
-                                &root.transform(), standUp);
+  GameObject* mast = MeshObject(world, "LensMast", lens.Build("LensMast"), mastMaterial,
+                                {0, look.lensHeight, look.lensZ - 0.001f}, &root.transform(), standUp);
   parts.lensMast = mast->GetComponent<engine::MeshRenderer>();
 
   parts.viewPosition = MarkerObject(world, "ViewPosition", root.transform(), {0, look.lensHeight, 0});
@@ -142,7 +155,8 @@ std::shared_ptr<engine::Texture> ReticleTexture(int size, ReticleStyle style, Co
   // Sizes as fractions of the shorter side: the bright mark, and the dark outline around it.
   const float s = static_cast<float>(std::min(size, height));
   const float cx = static_cast<float>(size) * 0.5f, cy = static_cast<float>(height) * 0.5f;
-  const float dot = s * (style == ReticleStyle::Dot ? 0.045f : 0.03f), stroke = s * 0.008f, outline = std::max(1.5f, s * 0.008f);
+  const float dot = s * (style == ReticleStyle::Dot ? 0.045f : 0.03f), stroke = s * 0.008f,
+              outline = std::max(1.5f, s * 0.008f);
   auto distance = [&](float x, float y) {
     const float dx = x - cx, dy = y - cy;
     const float r = std::sqrt(dx * dx + dy * dy);
@@ -164,7 +178,7 @@ std::shared_ptr<engine::Texture> ReticleTexture(int size, ReticleStyle style, Co
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < size; ++x) {
       const float d = distance(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-      const float mark = std::clamp(0.5f - d, 0.0f, 1.0f);             // bright coverage
+      const float mark = std::clamp(0.5f - d, 0.0f, 1.0f);              // bright coverage
       const float edge = std::clamp(0.5f - (d - outline), 0.0f, 1.0f);  // outline coverage
       // Bright core over a dark rim: white-hot centre of the tint reads on sky, the rim on snow.
       const float core = std::clamp(0.5f - (d + dot * 0.45f), 0.0f, 1.0f);

@@ -29,14 +29,15 @@ enum class ReticleStyle { Dot, Cross, CircleDot };
 
 /// Handles to the parts of one built sight.
 struct SightParts {
-  std::string styleName;                          // e.g. "Tube", for logs and menus
-  engine::Ref<engine::GameObject> root;           // the object passed in
-  engine::Ref<engine::GameObject> body;           // "Body": housing and mount parts
-  engine::Ref<engine::MeshRenderer> lens;         // on "Lens": x-z plane mesh, uvs in [0, 1], material shows the view
-  engine::Ref<engine::MeshRenderer> lensMast;     // on "LensMast": reticle overlay 1 mm in front of the lens, transparent
-  engine::Ref<engine::GameObject> viewPosition;   // "ViewPosition": the lens centre (0, lensHeight, 0) in the root's space
-  float lensHeight = 0;                           // optical axis above the root (world units)
-  engine::Vec2 lensSize{0};                       // lens width (x) and height (z before the turn), world units
+  std::string styleName;                       // e.g. "Tube", for logs and menus
+  engine::Ref<engine::GameObject> root;        // the object passed in
+  engine::Ref<engine::GameObject> body;        // "Body": housing and mount parts
+  engine::Ref<engine::MeshRenderer> lens;      // on "Lens": x-z plane mesh, uvs in [0, 1], material shows the view
+  engine::Ref<engine::MeshRenderer> lensMast;  // on "LensMast": reticle overlay 1 mm in front of the lens, transparent
+  engine::Ref<engine::GameObject>
+      viewPosition;          // "ViewPosition": the lens centre (0, lensHeight, 0) in the root's space
+  float lensHeight = 0;      // optical axis above the root (world units)
+  engine::Vec2 lensSize{0};  // lens width (x) and height (z before the turn), world units
 };
 
 /// Builds sight style (wrapped modulo kSightStyles) under root. The lens material is unlit,

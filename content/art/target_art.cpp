@@ -27,10 +27,10 @@ std::vector<RingStyle> ClassicRingStyles(int rings) {
     Color face, number;
   };
   static constexpr std::array<Band, 5> kBands = {{
-      {{0.80f, 0.10f, 0.12f, 1}, {1, 1, 1, 1}},           // red, white numbers
+      {{0.80f, 0.10f, 0.12f, 1}, {1, 1, 1, 1}},              // red, white numbers
       {{0.95f, 0.95f, 0.93f, 1}, {0.05f, 0.05f, 0.06f, 1}},  // white, black numbers
-      {{0.16f, 0.42f, 0.86f, 1}, {1, 1, 1, 1}},           // blue, white numbers
-      {{0.09f, 0.09f, 0.10f, 1}, {1, 1, 1, 1}},           // black, white numbers
+      {{0.16f, 0.42f, 0.86f, 1}, {1, 1, 1, 1}},              // blue, white numbers
+      {{0.09f, 0.09f, 0.10f, 1}, {1, 1, 1, 1}},              // black, white numbers
       {{0.95f, 0.45f, 0.08f, 1}, {0.05f, 0.05f, 0.06f, 1}},  // orange, black numbers
   }};
   const int perBand = rings > 5 ? 2 : 1;
@@ -48,7 +48,8 @@ using Stroke = std::vector<Vec2>;  // a polyline in the glyph's unit box (x righ
 
 void Arc(Stroke& s, Vec2 c, Vec2 r, float fromDeg, float toDeg, int steps = 14) {
   for (int i = 0; i <= steps; ++i) {
-    const float a = engine::math::kDeg2Rad * (fromDeg + (toDeg - fromDeg) * static_cast<float>(i) / static_cast<float>(steps));
+    const float a =
+        engine::math::kDeg2Rad * (fromDeg + (toDeg - fromDeg) * static_cast<float>(i) / static_cast<float>(steps));
     s.push_back(c + Vec2(std::cos(a) * r.x, std::sin(a) * r.y));
   }
 }
@@ -59,7 +60,10 @@ std::vector<Stroke> DigitStrokes(int d) {
   std::vector<Stroke> out;
   Stroke s;
   switch (d) {
-    case 0: Arc(s, {0.5f, 0.5f}, {0.34f, 0.42f}, 0, 360, 32); out.push_back(s); break;
+    case 0:
+      Arc(s, {0.5f, 0.5f}, {0.34f, 0.42f}, 0, 360, 32);
+      out.push_back(s);
+      break;
     case 1:
       out.push_back({{0.26f, 0.74f}, {0.54f, 0.92f}, {0.54f, 0.08f}});
       out.push_back({{0.28f, 0.08f}, {0.80f, 0.08f}});
@@ -78,9 +82,7 @@ std::vector<Stroke> DigitStrokes(int d) {
       out.push_back(b);
       break;
     }
-    case 4:
-      out.push_back({{0.66f, 0.08f}, {0.66f, 0.92f}, {0.14f, 0.32f}, {0.88f, 0.32f}});
-      break;
+    case 4: out.push_back({{0.66f, 0.08f}, {0.66f, 0.92f}, {0.14f, 0.32f}, {0.88f, 0.32f}}); break;
     case 5:
       s = {{0.80f, 0.92f}, {0.26f, 0.92f}, {0.22f, 0.54f}};
       Arc(s, {0.5f, 0.33f}, {0.33f, 0.25f}, 140, -160);
@@ -157,7 +159,9 @@ void DrawNumber(std::vector<uint8_t>& rgba, int texWidth, engine::Rect cell, int
   }
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const float coverage = std::clamp(pen - nearest[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] + 0.5f, 0.0f, 1.0f);
+      const float coverage =
+          std::clamp(pen - nearest[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] + 0.5f,
+                     0.0f, 1.0f);
       const size_t i = (static_cast<size_t>(y + y0) * static_cast<size_t>(texWidth) + static_cast<size_t>(x + x0)) * 4;
       rgba[i + 3] = std::max(rgba[i + 3], engine::ToByte(coverage));
     }
@@ -167,10 +171,11 @@ void DrawNumber(std::vector<uint8_t>& rgba, int texWidth, engine::Rect cell, int
 
 engine::Rect RingNumberCell(int size, int value) {
   if (value < 1 || value > 32) return {};
-  const int row = (value + 3) / 4;              // ceil(value / 4), from the bottom
-  const int column = value - 4 * (row - 1);     // 1..4
+  const int row = (value + 3) / 4;           // ceil(value / 4), from the bottom
+  const int column = value - 4 * (row - 1);  // 1..4
   const float cell = static_cast<float>(size) / 8;
-  return {static_cast<float>(size) * 0.5f + cell * static_cast<float>(column - 1), cell * static_cast<float>(row - 1), cell, cell};
+  return {static_cast<float>(size) * 0.5f + cell * static_cast<float>(column - 1), cell * static_cast<float>(row - 1),
+          cell, cell};
 }
 
 std::shared_ptr<engine::Texture> RingNumberAtlas(int size) {
@@ -179,7 +184,8 @@ std::shared_ptr<engine::Texture> RingNumberAtlas(int size) {
   std::vector<uint8_t> rgba(static_cast<size_t>(size) * static_cast<size_t>(size) * 4, 255);
   const int plainEnd = static_cast<int>(static_cast<float>(size) * 0.45f);
   for (int y = 0; y < size; ++y)
-    for (int x = plainEnd; x < size; ++x) rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4 + 3] = 0;
+    for (int x = plainEnd; x < size; ++x)
+      rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4 + 3] = 0;
   for (int value = 1; value <= 32; ++value) DrawNumber(rgba, size, RingNumberCell(size, value), value);
   auto texture = std::make_shared<engine::Texture>(size, size);
   texture->SetPixels(std::move(rgba));
@@ -189,8 +195,8 @@ std::shared_ptr<engine::Texture> RingNumberAtlas(int size) {
 }
 
 std::shared_ptr<engine::Material> RingFaceMaterial(std::shared_ptr<engine::Texture> atlas) {
-  auto m = MakeMaterial("RingFace", Color::White(), engine::Material::Shading::Lit, atlas ? std::move(atlas) : RingNumberAtlas(),
-                        true);
+  auto m = MakeMaterial("RingFace", Color::White(), engine::Material::Shading::Lit,
+                        atlas ? std::move(atlas) : RingNumberAtlas(), true);
   m->alphaCutoff = 0.5f;  // the digits are cut out of the atlas and drawn with the opaque faces
   return m;
 }
@@ -264,7 +270,9 @@ GameObject* Part(engine::World& world, GameObject& parent, const std::string& na
 }
 
 // A backing board behind a face of radius r centred at c (its front 3 cm behind the face).
-void BackingBoard(MeshBuilder& m, Vec3 c, float r) { m.Box(c + Vec3(0, 0, 0.03f + 0.02f), {2.2f * r, 2.2f * r, 0.04f}); }
+void BackingBoard(MeshBuilder& m, Vec3 c, float r) {
+  m.Box(c + Vec3(0, 0, 0.03f + 0.02f), {2.2f * r, 2.2f * r, 0.04f});
+}
 
 }  // namespace
 
@@ -278,11 +286,12 @@ StandParts BuildTargetStand(engine::World& world, GameObject& root, StandStyle s
   const float legX = r * 0.8f, top = centre.y + r * 1.1f;
   if (style == StandStyle::Wooden) {
     for (float side : {-1.0f, 1.0f}) {
-      frame.Box({legX * side, top * 0.5f, 0.09f}, {0.08f, top, 0.06f});           // upright
-      frame.Box({legX * side, 0.03f, 0.2f}, {0.1f, 0.06f, 0.9f});                  // foot
+      frame.Box({legX * side, top * 0.5f, 0.09f}, {0.08f, top, 0.06f});  // upright
+      frame.Box({legX * side, 0.03f, 0.2f}, {0.1f, 0.06f, 0.9f});        // foot
       // A brace from the upright back to the foot's end.
       const Vec3 a(legX * side, r * 0.9f, 0.12f), b(legX * side, 0.05f, 0.62f);
-      frame.SetPlacement((a + b) * 0.5f, engine::math::FromEuler({engine::math::kRad2Deg * std::atan2(a.z - b.z, a.y - b.y), 0, 0}));
+      frame.SetPlacement((a + b) * 0.5f,
+                         engine::math::FromEuler({engine::math::kRad2Deg * std::atan2(a.z - b.z, a.y - b.y), 0, 0}));
       frame.Box(Vec3(0), {0.05f, glm::length(b - a), 0.04f});
       frame.SetPlacement(Vec3(0));
     }
@@ -309,8 +318,10 @@ StandParts BuildSlideRail(engine::World& world, GameObject& root, float length, 
   parts.root = &root;
   MeshBuilder rails, sleepers, carriage, board;
   for (float z : {-0.25f, 0.25f}) rails.Box({0, 0.13f, z}, {length, 0.05f, 0.05f});
-  for (float side : {-1.0f, 1.0f}) rails.Box({(length * 0.5f - 0.05f) * side, 0.2f, 0}, {0.1f, 0.14f, 0.7f});  // end stops
-  for (float x = -length * 0.5f + 0.2f; x <= length * 0.5f - 0.19f; x += 0.8f) sleepers.Box({x, 0.05f, 0}, {0.22f, 0.1f, 0.8f});
+  for (float side : {-1.0f, 1.0f})
+    rails.Box({(length * 0.5f - 0.05f) * side, 0.2f, 0}, {0.1f, 0.14f, 0.7f});  // end stops
+  for (float x = -length * 0.5f + 0.2f; x <= length * 0.5f - 0.19f; x += 0.8f)
+    sleepers.Box({x, 0.05f, 0}, {0.22f, 0.1f, 0.8f});
   Part(world, root, "Rail", rails, MetalMaterial("RailSteel", kSteelFrame, 0.7f));
   Part(world, root, "Sleepers", sleepers, WoodMaterial("Sleeper", kSleeper));
   GameObject* cart = MarkerObject(world, "Carriage", root.transform(), {0, 0.16f, 0});

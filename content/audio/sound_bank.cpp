@@ -159,13 +159,13 @@ Buffer MenuTheme() {
   lead.vibratoHz = 5;
   lead.vibratoDepth = 0.12f;
   lead.lowpass = 3000;
-  Melody(b, s,
-         {{0, 1, 76},    {1, 0.5f, 72},   {1.5f, 0.5f, 74}, {2, 1.5f, 76},  {3.5f, 0.5f, 72}, {4, 1, 77},
-          {5, 0.5f, 76}, {5.5f, 0.5f, 74}, {6, 2, 72},       {8, 1, 79},     {9, 0.5f, 76},   {9.5f, 0.5f, 72},
-          {10, 1.5f, 74}, {11.5f, 0.5f, 76}, {12, 1.5f, 74}, {13.5f, 0.5f, 71}, {14, 2, 67},   {16, 1, 76},
-          {17, 0.5f, 72}, {17.5f, 0.5f, 74}, {18, 1, 76},    {19, 1, 81},    {20, 1, 84},     {21, 0.5f, 81},
-          {21.5f, 0.5f, 77}, {22, 2, 81},   {24, 1, 79},     {25, 0.5f, 77}, {25.5f, 0.5f, 74}, {26, 1, 71},
-          {27, 1, 74},   {28, 1.5f, 76},  {29.5f, 0.5f, 80}, {30, 2, 76}},
+  Melody(b, s, {{0, 1, 76},        {1, 0.5f, 72},    {1.5f, 0.5f, 74},  {2, 1.5f, 76},     {3.5f, 0.5f, 72},
+                {4, 1, 77},        {5, 0.5f, 76},    {5.5f, 0.5f, 74},  {6, 2, 72},        {8, 1, 79},
+                {9, 0.5f, 76},     {9.5f, 0.5f, 72}, {10, 1.5f, 74},    {11.5f, 0.5f, 76}, {12, 1.5f, 74},
+                {13.5f, 0.5f, 71}, {14, 2, 67},      {16, 1, 76},       {17, 0.5f, 72},    {17.5f, 0.5f, 74},
+                {18, 1, 76},       {19, 1, 81},      {20, 1, 84},       {21, 0.5f, 81},    {21.5f, 0.5f, 77},
+                {22, 2, 81},       {24, 1, 79},      {25, 0.5f, 77},    {25.5f, 0.5f, 74}, {26, 1, 71},
+                {27, 1, 74},       {28, 1.5f, 76},   {29.5f, 0.5f, 80}, {30, 2, 76}},
          lead);
   FinishLoop(b, s, 0.75f, 0.3f, 0.2f);
   return b;
@@ -224,10 +224,10 @@ Buffer GameTheme() {
   lead.vibratoDepth = 0.1f;
   lead.lowpass = 2500;
   Melody(b, s,
-         {{16, 0.5f, 74}, {16.5f, 0.5f, 77}, {17, 0.5f, 81}, {17.5f, 0.5f, 77}, {18, 1, 74},   {19, 0.5f, 72},
-          {19.5f, 0.5f, 74}, {20, 0.5f, 77}, {20.5f, 0.5f, 81}, {21, 1, 84},    {22, 1, 81},   {23, 1, 77},
-          {24, 0.5f, 82}, {24.5f, 0.5f, 81}, {25, 0.5f, 77}, {25.5f, 0.5f, 74}, {26, 1.5f, 77}, {27.5f, 0.5f, 74},
-          {28, 1, 76},    {29, 1, 73},       {30, 2, 69}},
+         {{16, 0.5f, 74},    {16.5f, 0.5f, 77}, {17, 0.5f, 81},    {17.5f, 0.5f, 77}, {18, 1, 74},    {19, 0.5f, 72},
+          {19.5f, 0.5f, 74}, {20, 0.5f, 77},    {20.5f, 0.5f, 81}, {21, 1, 84},       {22, 1, 81},    {23, 1, 77},
+          {24, 0.5f, 82},    {24.5f, 0.5f, 81}, {25, 0.5f, 77},    {25.5f, 0.5f, 74}, {26, 1.5f, 77}, {27.5f, 0.5f, 74},
+          {28, 1, 76},       {29, 1, 73},       {30, 2, 69}},
          lead);
   FinishLoop(b, s, 0.75f, 0.25f, 0.15f);
   return b;
@@ -271,12 +271,11 @@ Buffer LoadTheme() {
   bell.indexEnd = 0.1f;
   bell.gain = 0.09f;
   bell.envelope = {0.002f, 0.6f, 0.0f, 0.6f};
-  Bells(b, s,
-        {{0, 1, 76},  {1, 1, 79},       {2, 1.5f, 83}, {3.5f, 0.5f, 81}, {4, 1.5f, 79}, {5.5f, 0.5f, 76},
-         {6, 2, 72},  {8, 1, 77},       {9, 1, 81},    {10, 1, 84},      {11, 1, 81},   {12, 1, 79},
-         {13, 0.5f, 77}, {13.5f, 0.5f, 74}, {14, 2, 71}, {16, 1, 76},    {17, 1, 79},   {18, 1.5f, 84},
-         {19.5f, 0.5f, 83}, {20, 1, 81},  {21, 1, 79},   {22, 2, 76},      {24, 1, 77},   {25, 0.5f, 76},
-         {25.5f, 0.5f, 74}, {26, 1, 72},  {27, 1, 74},   {28, 2, 71},      {30, 1, 74},   {31, 1, 79}},
+  Bells(b, s, {{0, 1, 76},        {1, 1, 79},        {2, 1.5f, 83}, {3.5f, 0.5f, 81}, {4, 1.5f, 79}, {5.5f, 0.5f, 76},
+               {6, 2, 72},        {8, 1, 77},        {9, 1, 81},    {10, 1, 84},      {11, 1, 81},   {12, 1, 79},
+               {13, 0.5f, 77},    {13.5f, 0.5f, 74}, {14, 2, 71},   {16, 1, 76},      {17, 1, 79},   {18, 1.5f, 84},
+               {19.5f, 0.5f, 83}, {20, 1, 81},       {21, 1, 79},   {22, 2, 76},      {24, 1, 77},   {25, 0.5f, 76},
+               {25.5f, 0.5f, 74}, {26, 1, 72},       {27, 1, 74},   {28, 2, 71},      {30, 1, 74},   {31, 1, 79}},
         bell);
   FinishLoop(b, s, 0.5f, 0.35f, 0.25f);
   return b;
@@ -300,7 +299,10 @@ Buffer Click() {
 Buffer Tick() {
   Buffer b(0.06);
   AddFm(b, {0, 0.02f, 1250, 2.0f, 2.5f, 0.05f, 0.5f, {0.0005f, 0.05f, 0.0f, 0.03f}});
-  AddNote(b, {.length = 0.004f, .frequency = 2500, .gain = 0.15f, .wave = Wave::Triangle,
+  AddNote(b, {.length = 0.004f,
+              .frequency = 2500,
+              .gain = 0.15f,
+              .wave = Wave::Triangle,
               .envelope = {0.0005f, 0.01f, 0.0f, 0.01f}});
   return Finish(std::move(b));
 }
@@ -312,8 +314,8 @@ Buffer Shot() {
   AddNoise(b, {0, 0.001f, 0.3f, 5200, 0, 0.2f, {0.0002f, 0.006f, 0.0f, 0.006f}, 4});
   // The body: the muzzle blast, falling from the upper mids into a short boom.
   AddNoise(b, {0, 0.08f, 1.0f, 1700, 520, 0.35f, {0.0008f, 0.3f, 0.0f, 0.25f}, 5});
-  AddNote(b, {.length = 0.02f, .frequency = 190, .gain = 0.16f, .envelope = {0.001f, 0.06f, 0.0f, 0.08f},
-              .glideTo = 90});
+  AddNote(b,
+          {.length = 0.02f, .frequency = 190, .gain = 0.16f, .envelope = {0.001f, 0.06f, 0.0f, 0.08f}, .glideTo = 90});
   synth::HighPass(b, 110);
   synth::Saturate(b, 4.0f);
   // One slap-back off the range's far end: later, duller and quieter than the shot.
@@ -324,8 +326,9 @@ Buffer Shot() {
 Buffer BulletFly() {
   Buffer b(1.6);
   AddNoise(b, {0, 1.1f, 0.6f, 500, 2600, 0.6f, {0.35f, 0.5f, 0.8f, 0.4f}, 17});
-  AddNote(b, {.length = 1.1f, .frequency = 180, .gain = 0.06f, .envelope = {0.3f, 0.5f, 0.8f, 0.4f},
-              .glideTo = 260});  // hum
+  AddNote(
+      b,
+      {.length = 1.1f, .frequency = 180, .gain = 0.06f, .envelope = {0.3f, 0.5f, 0.8f, 0.4f}, .glideTo = 260});  // hum
   return Finish(std::move(b));
 }
 
@@ -343,7 +346,13 @@ Buffer Bullseye() {
   synth::Mix(b, Hit(), 0.7f);
   const int notes[] = {88, 92, 95, 100};  // E6 G#6 B6 E7
   for (int i = 0; i < 4; ++i)
-    AddFm(b, {0.08 + 0.07 * i, 0.05f, Midi(static_cast<float>(notes[i])), 3.5f, 1.5f, 0.1f, 0.2f,
+    AddFm(b, {0.08 + 0.07 * i,
+              0.05f,
+              Midi(static_cast<float>(notes[i])),
+              3.5f,
+              1.5f,
+              0.1f,
+              0.2f,
               {0.001f, 0.4f, 0.0f, 0.5f}});
   return Finish(std::move(b));
 }
@@ -372,7 +381,10 @@ Buffer Breathe() {
 Buffer Miss() {
   Buffer b(0.7);
   AddNoise(b, {0, 0.1f, 1.0f, 600, 220, 0.2f, {0.002f, 0.45f, 0.0f, 0.35f}, 29});
-  AddNote(b, {.length = 0.1f, .frequency = 300, .gain = 0.45f, .envelope = {0.002f, 0.2f, 0.0f, 0.2f},
+  AddNote(b, {.length = 0.1f,
+              .frequency = 300,
+              .gain = 0.45f,
+              .envelope = {0.002f, 0.2f, 0.0f, 0.2f},
               .glideTo = 90});  // thud
   synth::Saturate(b, 2.5f);
   return Finish(std::move(b));
@@ -390,7 +402,10 @@ Buffer Reload() {
 
 Buffer Zoom() {
   Buffer b(0.25);
-  AddNote(b, {.length = 0.12f, .frequency = 500, .gain = 0.4f, .envelope = {0.01f, 0.1f, 0.5f, 0.08f},
+  AddNote(b, {.length = 0.12f,
+              .frequency = 500,
+              .gain = 0.4f,
+              .envelope = {0.01f, 0.1f, 0.5f, 0.08f},
               .glideTo = 900});  // rise
   AddNoise(b, {0, 0.12f, 0.2f, 1500, 3000, 0.5f, {0.02f, 0.1f, 0.4f, 0.08f}, 41});
   return Finish(std::move(b));
@@ -405,21 +420,32 @@ Buffer ReelSpin() {
   for (int i = 0; i < kTicks; ++i) {
     const double at = i * length / kTicks;
     // A pawl over the teeth: a bright click, and every other tooth a duller knock under it.
-    AddFm(b, {at, 0.004f, 1600 + 60.0f * static_cast<float>(i % 3), 2.0f, 2, 0.1f, 0.35f, {0.0005f, 0.02f, 0.0f, 0.02f}});
+    AddFm(b,
+          {at, 0.004f, 1600 + 60.0f * static_cast<float>(i % 3), 2.0f, 2, 0.1f, 0.35f, {0.0005f, 0.02f, 0.0f, 0.02f}});
     if (i % 2 == 0)
       AddNoise(b, {at, 0.008f, 0.25f, 900, 0, 0.5f, {0.0005f, 0.02f, 0.0f, 0.02f}, static_cast<uint32_t>(50 + i)});
   }
   // The drum's whirr: band noise around a low centre, and a soft motor hum.
   AddNoise(b, {0, static_cast<float>(length), 0.10f, 420, 0, 0.75f, {0.0f, 0.1f, 1.0f, 0.0f}, 43});
-  AddNote(b, {.start = 0, .length = static_cast<float>(length), .frequency = 100, .gain = 0.12f, .wave = Wave::Saw,
-              .envelope = {0.0f, 0.1f, 1.0f, 0.0f}, .vibratoHz = 8.333f, .vibratoDepth = 0.15f, .lowpass = 500});
+  AddNote(b, {.start = 0,
+              .length = static_cast<float>(length),
+              .frequency = 100,
+              .gain = 0.12f,
+              .wave = Wave::Saw,
+              .envelope = {0.0f, 0.1f, 1.0f, 0.0f},
+              .vibratoHz = 8.333f,
+              .vibratoDepth = 0.15f,
+              .lowpass = 500});
   synth::FoldTail(b, length);
   return b;
 }
 
 Buffer ReelStop() {
   Buffer b(0.4);
-  AddNote(b, {.length = 0.03f, .frequency = 320, .gain = 0.45f, .envelope = {0.001f, 0.2f, 0.0f, 0.15f},
+  AddNote(b, {.length = 0.03f,
+              .frequency = 320,
+              .gain = 0.45f,
+              .envelope = {0.001f, 0.2f, 0.0f, 0.15f},
               .glideTo = 130});  // clunk
   AddNoise(b, {0, 0.02f, 0.8f, 1100, 0, 0.3f, {0.0005f, 0.15f, 0.0f, 0.1f}, 47});
   AddFm(b, {0.01, 0.005f, 1400, 2.0f, 2, 0.1f, 0.4f, {0.0005f, 0.03f, 0.0f, 0.03f}});
@@ -440,8 +466,9 @@ Buffer BoostWin() {
     n.envelope = {0.003f, 0.1f, 0.6f, 0.2f};
     n.lowpass = 3000;
     AddNote(b, n);
-    AddFm(b, {0.08 * i, 0.05f, Midi(static_cast<float>(notes[i] + 24)), 3.5f, 1.2f, 0.1f, 0.1f,
-              {0.001f, 0.3f, 0.0f, 0.3f}});
+    AddFm(
+        b,
+        {0.08 * i, 0.05f, Midi(static_cast<float>(notes[i] + 24)), 3.5f, 1.2f, 0.1f, 0.1f, {0.001f, 0.3f, 0.0f, 0.3f}});
   }
   return Finish(std::move(b));
 }
@@ -703,7 +730,8 @@ std::filesystem::path DefaultSoundCacheDir() {
     const char* v = std::getenv(name);
     return v && *v ? std::filesystem::path(v) : std::filesystem::path();
   };
-  if (const char* v = std::getenv("TARGETSHOT_CACHE_DIR")) return *v ? std::filesystem::path(v) : std::filesystem::path();
+  if (const char* v = std::getenv("TARGETSHOT_CACHE_DIR"))
+    return *v ? std::filesystem::path(v) : std::filesystem::path();
   std::filesystem::path base = env("XDG_CACHE_HOME");
   if (base.empty() || base.is_relative()) {
     const std::filesystem::path home = env("HOME");
@@ -902,7 +930,8 @@ void SoundBank::Write(const std::filesystem::path& file, uint64_t key, const std
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    out.write(reinterpret_cast<const char*>(samples.data()),
+              static_cast<std::streamsize>(samples.size() * sizeof(float)));
     out.close();
     ok = !out.fail();
   }

@@ -192,8 +192,10 @@ double FmTopPartial(const FmNote& note) {
   int top = 0;
   for (int k = 1; k < 400; ++k) {
     const double amplitude = std::fabs(engine::BesselJ(k, peakIndex));
-    if (amplitude >= 1e-4) top = k;
-    else if (k > peakIndex + 1) break;
+    if (amplitude >= 1e-4)
+      top = k;
+    else if (k > peakIndex + 1)
+      break;
   }
   return std::fabs(note.frequency) + top * fm;
 }
@@ -256,7 +258,8 @@ void AddFm(Buffer& buffer, const FmNote& note) {
 
 void AddNoise(Buffer& buffer, const NoiseBurst& burst) {
   if (Session* s = Sketching()) {
-    s->FoldAll("noise", burst.start, burst.length, burst.gain, burst.centre, burst.sweepTo, burst.resonance, burst.seed);
+    s->FoldAll("noise", burst.start, burst.length, burst.gain, burst.centre, burst.sweepTo, burst.resonance,
+               burst.seed);
     FoldEnvelope(*s, burst.envelope);
     return;
   }

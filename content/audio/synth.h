@@ -63,17 +63,17 @@ class Buffer {
 
 /// A pitched note. frequency in Hz; glide makes it slide to glideTo Hz over the note's length.
 struct Note {
-  double start = 0;    // s
+  double start = 0;     // s
   float length = 0.2f;  // s held (release comes after)
   float frequency = 440;
   float gain = 0.3f;
   Wave wave = Wave::Sine;
   Envelope envelope;
-  float glideTo = 0;      // Hz; 0 = no glide
-  float vibratoHz = 0;    // pitch wobble rate
-  float vibratoDepth = 0; // in semitones
-  float lowpass = 0;      // Hz cutoff of a gentle one-pole filter; 0 = off
-  float detune = 0;       // cents of a second, detuned copy (chorus); 0 = none
+  float glideTo = 0;       // Hz; 0 = no glide
+  float vibratoHz = 0;     // pitch wobble rate
+  float vibratoDepth = 0;  // in semitones
+  float lowpass = 0;       // Hz cutoff of a gentle one-pole filter; 0 = off
+  float detune = 0;        // cents of a second, detuned copy (chorus); 0 = none
 };
 void AddNote(Buffer& buffer, const Note& note);
 
@@ -103,8 +103,8 @@ struct NoiseBurst {
   double start = 0;
   float length = 0.1f;
   float gain = 0.3f;
-  float centre = 2000;  // Hz
-  float sweepTo = 0;    // Hz; 0 = fixed
+  float centre = 2000;     // Hz
+  float sweepTo = 0;       // Hz; 0 = fixed
   float resonance = 0.7f;  // 0 (wide) .. 0.95 (narrow)
   Envelope envelope;
   uint32_t seed = 1;
@@ -134,7 +134,7 @@ class Session {
   /// bytes are undefined).
   template <typename... T>
   void FoldAll(std::string_view op, const T&... values) {
-    static_assert(((std::is_arithmetic_v<T> || std::is_enum_v<T>) && ...));
+    static_assert(std::conjunction_v<std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<T>>...>);
     Fold(op.data(), op.size());
     (Fold(&values, sizeof(T)), ...);
   }

@@ -11,6 +11,7 @@
 #include "art/scenery.h"
 #include "art/sights.h"
 #include "art/target_art.h"
+#include "demo/tween_demo.h"
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/math.h"
@@ -18,7 +19,6 @@
 #include "engine/template.h"
 #include "engine/texture_cells.h"
 #include "engine/ui.h"
-#include "demo/tween_demo.h"
 
 namespace content {
 
@@ -117,7 +117,8 @@ class DemoDirector : public engine::Component {
   engine::Sequence Drop() {
     for (int i = 0; i < 6; ++i) {
       co_await engine::WaitSeconds(0.5);
-      GameObject* marker = markerTemplate->Instantiate(world(), Vec3(static_cast<float>(i) - 2.5f, 0.15f, 10), engine::Quat(1, 0, 0, 0));
+      GameObject* marker =
+          markerTemplate->Instantiate(world(), Vec3(static_cast<float>(i) - 2.5f, 0.15f, 10), engine::Quat(1, 0, 0, 0));
       world().Destroy(marker, 1.0);
     }
     if (spinner) {
@@ -149,8 +150,10 @@ class DemoShooter : public engine::Component {
       if (engine::Camera* camera = engine::Camera::main(world())) {
         const engine::Ray ray = camera->ScreenPointToRay(input.PointerPosition());
         engine::RaycastHit hit;
-        const uint32_t mask = engine::physics::kDefaultRaycastMask & ~(1u << engine::layers::kWeapon) & ~(1u << kSkyLayer);
-        if (engine::physics::Raycast(world(), ray, hit, 500, mask) && hit.gameObject() && hit.gameObject()->name() == "Disc") {
+        const uint32_t mask = engine::physics::kDefaultRaycastMask & ~(1u << engine::layers::kWeapon) &
+                              ~(1u << kSkyLayer);
+        if (engine::physics::Raycast(world(), ray, hit, 500, mask) && hit.gameObject() &&
+            hit.gameObject()->name() == "Disc") {
           ++hits_;
           flash_ = 0.4f;
         }
@@ -205,12 +208,13 @@ GameObject* MeshObject(engine::World& w, const std::string& name, std::shared_pt
 }
 
 std::shared_ptr<engine::Material> MakeMaterial(const std::string& name, Color color, engine::Material::Shading shading,
-                                               std::shared_ptr<engine::TextureBase> texture = nullptr, bool vertexColors = false) {
+                                               std::shared_ptr<engine::TextureBase> texture = nullptr,
+                                               bool vertexColors = false) {
   return art::MakeMaterial(name, color, shading, std::move(texture), vertexColors);
 }
 
-ui::Text* AddLabel(engine::World& w, engine::Transform& parent, const std::string& name, const std::string& text, int size,
-                   Vec2 anchor, Vec2 position, Vec2 area, ui::TextAnchor alignment, Color color) {
+ui::Text* AddLabel(engine::World& w, engine::Transform& parent, const std::string& name, const std::string& text,
+                   int size, Vec2 anchor, Vec2 position, Vec2 area, ui::TextAnchor alignment, Color color) {
   GameObject* go = ui::CreateUIObject(w, name, &parent);
   ui::RectTransformOf(*go).Place(anchor, position, area);
   auto* label = go->AddComponent<ui::Text>();
@@ -222,8 +226,9 @@ ui::Text* AddLabel(engine::World& w, engine::Transform& parent, const std::strin
   return label;
 }
 
-ui::Image* AddImage(engine::World& w, engine::Transform& parent, const std::string& name, std::shared_ptr<const ui::Sprite> sprite,
-                    Vec2 anchor, Vec2 position, Vec2 size, Color color = Color::White()) {
+ui::Image* AddImage(engine::World& w, engine::Transform& parent, const std::string& name,
+                    std::shared_ptr<const ui::Sprite> sprite, Vec2 anchor, Vec2 position, Vec2 size,
+                    Color color = Color::White()) {
   GameObject* go = ui::CreateUIObject(w, name, &parent);
   ui::RectTransformOf(*go).Place(anchor, position, size);
   auto* image = go->AddComponent<ui::Image>();
@@ -252,8 +257,9 @@ void BuildWorld(engine::World& w, DemoShooter& shooter) {
   stand->transform().SetLocalPosition({0, 0, 20});
   const art::StandParts standParts = art::BuildTargetStand(w, *stand, art::StandStyle::Metal, 0.9f);
   auto discMesh = meshes::RingDisc(0.9f, kTargetRings);
-  GameObject* disc = MeshObject(w, "Disc", discMesh, MakeMaterial("Target", Color::White(), Shading::Lit, nullptr, true),
-                                Vec3(0), &standParts.mount->transform());
+  GameObject* disc = MeshObject(w, "Disc", discMesh,
+                                MakeMaterial("Target", Color::White(), Shading::Lit, nullptr, true), Vec3(0),
+                                &standParts.mount->transform());
   auto* collider = disc->AddComponent<engine::BoxCollider>();
   collider->size = {1.8f, 1.8f, 0.05f};
   shooter.disc = discMesh;
@@ -275,7 +281,8 @@ void BuildWorld(engine::World& w, DemoShooter& shooter) {
   spotterCamera->backgroundColor = kHorizon;
   spotterCamera->cullingMask = main->cullingMask;
   GameObject* monitor = MeshObject(w, "Monitor", meshes::Quad({1.3f, 1.3f}),
-                                   MakeMaterial("MonitorScreen", Color::White(), Shading::Unlit, spotterView), {-1.9f, 2.1f, 9});
+                                   MakeMaterial("MonitorScreen", Color::White(), Shading::Unlit, spotterView),
+                                   {-1.9f, 2.1f, 9});
   monitor->transform().SetLocalEulerAngles({0, -25, 0});
   MeshObject(w, "MonitorFrame", meshes::Box({1.45f, 1.45f, 0.05f}, {0.1f, 0.1f, 0.12f, 1}),
              MakeMaterial("Frame", Color::White(), Shading::Lit, nullptr, true), {0, 0, 0.04f}, &monitor->transform());
@@ -309,8 +316,9 @@ void BuildInterface(engine::World& w, DemoShooter& shooter, HudAnimator& hud) {
   // Rounded panels are made at the aspect they are shown at (a quarter of their canvas size), so
   // their corners stay round.
   auto panel = [](Vec2 size, float radius) {
-    return ui::MakeSprite("Panel", engine::textures::RoundedRect(static_cast<int>(size.x / 4), static_cast<int>(size.y / 4),
-                                                                 radius / 4, Color::White()));
+    return ui::MakeSprite("Panel",
+                          engine::textures::RoundedRect(static_cast<int>(size.x / 4), static_cast<int>(size.y / 4),
+                                                        radius / 4, Color::White()));
   };
   auto disc = ui::MakeSprite("Disc", engine::textures::FilledCircle(128, Color::White()));
 
@@ -342,8 +350,10 @@ void BuildInterface(engine::World& w, DemoShooter& shooter, HudAnimator& hud) {
   GameObject* card = ui::CreateUIObject(w, "Card", &root);
   ui::RectTransformOf(*card).Place({0, 0}, {170, 420}, {260, 260});
   card->AddComponent<ui::CanvasGroup>()->SetAlpha(0.75f);
-  AddImage(w, card->transform(), "CardBack", panel({260, 260}, 40), {0.5f, 0.5f}, {0, 0}, {260, 260}, {0.08f, 0.1f, 0.16f, 1});
-  auto cells = engine::textures::NumberedCells(3, 3, 24, 24, Color::White(), {0.2f, 0.3f, 0.5f, 1}, 1, {0.5f, 0.6f, 0.8f, 1});
+  AddImage(w, card->transform(), "CardBack", panel({260, 260}, 40), {0.5f, 0.5f}, {0, 0}, {260, 260},
+           {0.08f, 0.1f, 0.16f, 1});
+  auto cells =
+      engine::textures::NumberedCells(3, 3, 24, 24, Color::White(), {0.2f, 0.3f, 0.5f, 1}, 1, {0.5f, 0.6f, 0.8f, 1});
   cells->filterMode = engine::FilterMode::Point;
   AddImage(w, card->transform(), "Cells", ui::MakeSprite("Cells", cells), {0.5f, 0.5f}, {0, 0}, {216, 216});
 
@@ -364,9 +374,11 @@ void BuildInterface(engine::World& w, DemoShooter& shooter, HudAnimator& hud) {
   scroll->content = &contentRect;
   for (int i = 0; i < 8; ++i) {
     const Color c = i % 2 ? Color{0.25f, 0.35f, 0.55f, 1} : Color{0.35f, 0.5f, 0.75f, 1};
-    AddImage(w, content->transform(), "Row", nullptr, {0.5f, 1}, {0, -30.0f - 60.0f * static_cast<float>(i)}, {320, 54}, c);
-    AddLabel(w, content->transform(), "RowText", "Range " + std::to_string(i + 1) + ": " + std::to_string(25 * (i + 1)) + " m",
-             30, {0.5f, 1}, {0, -30.0f - 60.0f * static_cast<float>(i)}, {290, 54}, ui::TextAnchor::MiddleLeft, Color::White());
+    AddImage(w, content->transform(), "Row", nullptr, {0.5f, 1}, {0, -30.0f - 60.0f * static_cast<float>(i)}, {320, 54},
+             c);
+    AddLabel(w, content->transform(), "RowText",
+             "Range " + std::to_string(i + 1) + ": " + std::to_string(25 * (i + 1)) + " m", 30, {0.5f, 1},
+             {0, -30.0f - 60.0f * static_cast<float>(i)}, {290, 54}, ui::TextAnchor::MiddleLeft, Color::White());
   }
   hud.list = scroll;
 }

@@ -755,7 +755,8 @@ ES="Leyenda del campo";
 std::string_view LocalizationTable() { return kTable; }
 
 void RegisterLocalization(engine::World& world) {
-  world.resources().Add<engine::TextAsset>("Localization", std::make_shared<engine::TextAsset>(engine::TextAsset{std::string(kTable)}));
+  world.resources().Add<engine::TextAsset>("Localization",
+                                           std::make_shared<engine::TextAsset>(engine::TextAsset{std::string(kTable)}));
 }
 
 }  // namespace content

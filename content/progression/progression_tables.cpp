@@ -140,10 +140,10 @@ std::string_view AchievementsTable() { return kAchievements; }
 std::string_view ProgressionElementsTable() { return kElements; }
 
 void RegisterProgressionTables(engine::World& world) {
-  world.resources().Add<engine::TextAsset>("Achievements",
-                                           std::make_shared<engine::TextAsset>(engine::TextAsset{std::string(kAchievements)}));
-  world.resources().Add<engine::TextAsset>("ProgressionElements",
-                                           std::make_shared<engine::TextAsset>(engine::TextAsset{std::string(kElements)}));
+  world.resources().Add<engine::TextAsset>("Achievements", std::make_shared<engine::TextAsset>(
+                                                               engine::TextAsset{std::string(kAchievements)}));
+  world.resources().Add<engine::TextAsset>("ProgressionElements", std::make_shared<engine::TextAsset>(
+                                                                      engine::TextAsset{std::string(kElements)}));
 }
 
 std::vector<AchievementInfo> ParseAchievements(std::string_view text, std::vector<std::string>* errors) {
@@ -168,11 +168,16 @@ std::vector<AchievementInfo> ParseAchievements(std::string_view text, std::vecto
     std::string problem;
     int tier = 1;
     const std::optional<int32_t> goal = WholeField(entry, "goal", 1);
-    if (info.ID.empty()) problem = "\"id\" must be a non-empty text";
-    else if (ids.count(info.ID)) problem = "the id is already used by an earlier entry";
-    else if (info.TargetID.empty()) problem = "\"counter\" must be a non-empty text";
-    else if (!goal) problem = "\"goal\" must be a whole number of at least 1";
-    else if (info.Description.empty()) problem = "\"description\" must be a non-empty text";
+    if (info.ID.empty())
+      problem = "\"id\" must be a non-empty text";
+    else if (ids.count(info.ID))
+      problem = "the id is already used by an earlier entry";
+    else if (info.TargetID.empty())
+      problem = "\"counter\" must be a non-empty text";
+    else if (!goal)
+      problem = "\"goal\" must be a whole number of at least 1";
+    else if (info.Description.empty())
+      problem = "\"description\" must be a non-empty text";
     const std::string glyph = problem.empty() ? IconOf(entry, &tier, &problem) : "";
     if (!problem.empty()) {
       problems.Add(who + ": " + problem + "; skipped");
@@ -206,14 +211,17 @@ std::vector<ProgressionElement> ParseProgressionElements(std::string_view text, 
     int tier = 1;
     const std::optional<int32_t> target = WholeField(entry, "target", 1);
     const auto title = entry.find("title");
-    const bool titleOk = title != entry.end() && title->is_array() && title->size() == 2 &&
-                         (*title)[0].is_string() && (*title)[1].is_string() &&
-                         !(*title)[0].get<std::string>().empty();
+    const bool titleOk = title != entry.end() && title->is_array() && title->size() == 2 && (*title)[0].is_string() &&
+                         (*title)[1].is_string() && !(*title)[0].get<std::string>().empty();
     const auto custom = entry.find("customTarget");
-    if (element._name.empty()) problem = "\"name\" must be a non-empty text";
-    else if (!target) problem = "\"target\" must be a whole number of at least 1";
-    else if (!titleOk) problem = "\"title\" must be two texts, the first not empty";
-    else if (custom != entry.end() && !custom->is_boolean()) problem = "\"customTarget\" must be true or false";
+    if (element._name.empty())
+      problem = "\"name\" must be a non-empty text";
+    else if (!target)
+      problem = "\"target\" must be a whole number of at least 1";
+    else if (!titleOk)
+      problem = "\"title\" must be two texts, the first not empty";
+    else if (custom != entry.end() && !custom->is_boolean())
+      problem = "\"customTarget\" must be true or false";
     const std::string glyph = problem.empty() ? IconOf(entry, &tier, &problem) : "";
     if (!problem.empty()) {
       problems.Add(who + ": " + problem + "; skipped");

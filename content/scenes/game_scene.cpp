@@ -42,8 +42,7 @@ using engine::World;
 constexpr int kBackgroundLayer = 9;
 /// Every layer but the weapon's, the background quad's and the customisation display's: what the
 /// world camera draws.
-constexpr uint32_t kWorldMask =
-    ~((1u << engine::layers::kWeapon) | (1u << kBackgroundLayer) | (1u << kCustomizeLayer));
+constexpr uint32_t kWorldMask = ~((1u << engine::layers::kWeapon) | (1u << kBackgroundLayer) | (1u << kCustomizeLayer));
 
 std::shared_ptr<engine::AudioClip> Clip(World& world, const char* path) {
   return world.resources().Load<engine::AudioClip>(path);
@@ -236,16 +235,19 @@ void BuildRange(World& w) {
 
   using namespace ui_kit;
   GameObject* canvas = Canvas(w, "RangeCanvas");
-  GameObject& top = Plate(*canvas, "TitlePlate", {0, -60}, {960, 220}, {0.04f, 0.07f, 0.11f, 0.72f}, {0.5f, 1})->gameObject();
+  GameObject& top =
+      Plate(*canvas, "TitlePlate", {0, -60}, {960, 220}, {0.04f, 0.07f, 0.11f, 0.72f}, {0.5f, 1})->gameObject();
   SpanWidth(top, 60);
   Label(top, "Title", "Range", 80, {0, 40}, {900, 110}, kAccent)->fontStyle = engine::ui::Text::FontStyle::Bold;
   Label(top, "Legend", "Every target at levels 10, 11 and 12", 40, {0, -56}, {900, 70}, kText);
-  GameObject& bottom = Plate(*canvas, "RowsPlate", {0, 60}, {960, 200}, {0.04f, 0.07f, 0.11f, 0.72f}, {0.5f, 0})->gameObject();
+  GameObject& bottom =
+      Plate(*canvas, "RowsPlate", {0, 60}, {960, 200}, {0.04f, 0.07f, 0.11f, 0.72f}, {0.5f, 0})->gameObject();
   SpanWidth(bottom, 60);
   float y = 56;
   for (const PreviewLevel& row : kPreviewLevels) {
     Label(bottom, "Row" + std::to_string(row.level),
-          "Level " + std::to_string(row.level) + ": " + std::to_string(row.distance) + " m", 40, {0, y}, {900, 56}, kText);
+          "Level " + std::to_string(row.level) + ": " + std::to_string(row.distance) + " m", 40, {0, y}, {900, 56},
+          kText);
     y -= 56;
   }
 }

@@ -125,16 +125,22 @@ engine::TemplateRef HitSparksTemplate() {
 /// The rifle's procedural poses on its "Model": a slow sway at the hip, steady at the eye, a kick
 /// on the shot and lowered at the end of the match.
 void AddRifleAnimator(engine::Animator& animator) {
-  animator.AddState("Idle", 4, [](GameObject& m, float t, float) {
-    const float s = engine::dmath::Sin(t * 1.5707963f);
-    m.transform().SetLocalPosition({0, 0.004f * s, 0});
-    m.transform().SetLocalRotation(Euler(0.6f * s, 0, 0.4f * s));
-  }, true);
-  animator.AddState("Aim", 3, [](GameObject& m, float t, float) {
-    const float s = engine::dmath::Sin(t * 2.0943951f);
-    m.transform().SetLocalPosition({0, 0.0008f * s, 0});
-    m.transform().SetLocalRotation(Euler(0.08f * s, 0, 0));
-  }, true);
+  animator.AddState(
+      "Idle", 4,
+      [](GameObject& m, float t, float) {
+        const float s = engine::dmath::Sin(t * 1.5707963f);
+        m.transform().SetLocalPosition({0, 0.004f * s, 0});
+        m.transform().SetLocalRotation(Euler(0.6f * s, 0, 0.4f * s));
+      },
+      true);
+  animator.AddState(
+      "Aim", 3,
+      [](GameObject& m, float t, float) {
+        const float s = engine::dmath::Sin(t * 2.0943951f);
+        m.transform().SetLocalPosition({0, 0.0008f * s, 0});
+        m.transform().SetLocalRotation(Euler(0.08f * s, 0, 0));
+      },
+      true);
   animator.AddState("Shoot", 0.35f, [](GameObject& m, float, float n) {
     const float k = (1 - n) * (1 - n);  // a sharp kick easing back
     m.transform().SetLocalPosition({0, 0.01f * k, -0.06f * k});

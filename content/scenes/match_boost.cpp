@@ -148,8 +148,10 @@ class MachineWindowCloser : public engine::Component {
     // The match has started: the first touch must reach the shooter, not the fading window.
     if (auto* group = gameObject().GetComponent<engine::ui::CanvasGroup>()) group->blocksRaycasts = false;
     SoundManager::PlayPlayerSound(closeSound);
-    if (myPanelTween* t = tween.get()) t->OnClose.Invoke();
-    else gameObject().SetActive(false);
+    if (myPanelTween* t = tween.get())
+      t->OnClose.Invoke();
+    else
+      gameObject().SetActive(false);
   }
 
  private:
@@ -158,10 +160,12 @@ class MachineWindowCloser : public engine::Component {
 
 std::shared_ptr<const engine::ui::Sprite> ShadeSprite(bool top) {
   // Darker towards the reel's edge: the strip reads as a turning drum.
-  static const auto upper = engine::ui::MakeSprite(
-      "ReelShadeTop", engine::textures::VerticalGradient(4, 64, {0.05f, 0.07f, 0.10f, 0}, {0.05f, 0.07f, 0.10f, 0.55f}));
-  static const auto lower = engine::ui::MakeSprite(
-      "ReelShadeBottom", engine::textures::VerticalGradient(4, 64, {0.05f, 0.07f, 0.10f, 0.55f}, {0.05f, 0.07f, 0.10f, 0}));
+  static const auto upper =
+      engine::ui::MakeSprite("ReelShadeTop", engine::textures::VerticalGradient(4, 64, {0.05f, 0.07f, 0.10f, 0},
+                                                                                {0.05f, 0.07f, 0.10f, 0.55f}));
+  static const auto lower =
+      engine::ui::MakeSprite("ReelShadeBottom", engine::textures::VerticalGradient(4, 64, {0.05f, 0.07f, 0.10f, 0.55f},
+                                                                                   {0.05f, 0.07f, 0.10f, 0}));
   return top ? upper : lower;
 }
 
@@ -172,8 +176,8 @@ engine::ui::Text* Live(engine::ui::Text* text) {
 
 /// One reel: a masked viewport over its strip of four symbols.
 SpinInfo Reel(GameObject& row, size_t index, float x) {
-  engine::ui::Image* viewport = Box(row, "Reel" + std::to_string(index), {x, 0}, {kReelWidth, kReelHeight},
-                                    {0.90f, 0.92f, 0.95f, 1});
+  engine::ui::Image* viewport =
+      Box(row, "Reel" + std::to_string(index), {x, 0}, {kReelWidth, kReelHeight}, {0.90f, 0.92f, 0.95f, 1});
   viewport->gameObject().AddComponent<engine::ui::RectMask>();
   GameObject* strip = Rect(viewport->gameObject(), "Strip", {0.5f, 0.5f}, {0, 0}, {kSymbolSize, SpinInfo::kStrip});
   SpinInfo reel;
@@ -218,8 +222,8 @@ std::vector<Booster*> BoosterRow(GameObject& canvas, BoostMachineHud& hud) {
     GameObject& go = button->gameObject();
     std::vector<engine::Ref<engine::ui::Image>> variants;
     for (Action action : kVariants) {
-      engine::ui::Image* icon = Box(go, std::string("Icon") + Booster::Name(action), {0, kIconY}, {kIconSize, kIconSize},
-                                    engine::Color::White());
+      engine::ui::Image* icon = Box(go, std::string("Icon") + Booster::Name(action), {0, kIconY},
+                                    {kIconSize, kIconSize}, engine::Color::White());
       icon->sprite = art::BoostIconSprite(action);
       engine::ui::Text* caption =
           Label(icon->gameObject(), "Caption", Caption(action), 36, {0, -kIconY - 66}, {kBoosterWidth - 16, 52}, kText);
@@ -259,11 +263,9 @@ BoostMachineHud BuildBoostMachine(engine::World& world, GameObject& canvas, Magi
 
   // The reels in a dark frame, the pay line drawn across them.
   const float rowWidth = 3 * kReelWidth + 2 * kReelGap;
-  GameObject& frame =
-      Plate(panel, "ReelFrame", {0, kRowY}, {rowWidth + 40, kReelHeight + 30}, kNight)->gameObject();
+  GameObject& frame = Plate(panel, "ReelFrame", {0, kRowY}, {rowWidth + 40, kReelHeight + 30}, kNight)->gameObject();
   std::vector<SpinInfo> reels;
-  for (size_t r = 0; r < 3; ++r)
-    reels.push_back(Reel(frame, r, (kReelWidth + kReelGap) * (static_cast<float>(r) - 1)));
+  for (size_t r = 0; r < 3; ++r) reels.push_back(Reel(frame, r, (kReelWidth + kReelGap) * (static_cast<float>(r) - 1)));
   Box(frame, "PayLine", {0, 0}, {rowWidth + 16, 5}, {kAccent.r, kAccent.g, kAccent.b, 0.8f});
   for (float side : {-1.0f, 1.0f})
     Box(frame, side < 0 ? "PayMarkLeft" : "PayMarkRight", {side * (rowWidth / 2 + 10), 0}, {18, 56}, kAccent);
@@ -305,9 +307,12 @@ BoostMachineHud BuildBoostMachine(engine::World& world, GameObject& canvas, Magi
   machine->fillImage = fill;
 
   engine::Ref<BoostMachine> ref = machine;
-  engine::ui::Button* spin = Button(panel, "SpinButton", "Spin", {0, -425}, {440, 150}, kAccent, [ref] {
-    if (BoostMachine* live = ref.get()) live->Spin();
-  }, false, 64);
+  engine::ui::Button* spin = Button(
+      panel, "SpinButton", "Spin", {0, -425}, {440, 150}, kAccent,
+      [ref] {
+        if (BoostMachine* live = ref.get()) live->Spin();
+      },
+      false, 64);
   hud.spinButton = &spin->gameObject();
   auto* state = spin->gameObject().AddComponent<SpinButtonState>();
   state->machine = machine;

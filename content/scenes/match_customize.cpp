@@ -12,9 +12,9 @@
 #include "audio/ui_button.h"
 #include "engine/animation.h"
 #include "engine/audio.h"
-#include "engine/resources.h"
 #include "engine/particles.h"
 #include "engine/render.h"
+#include "engine/resources.h"
 #include "engine/texture_cells.h"
 #include "engine/ui.h"
 #include "match/magistrate.h"
@@ -50,8 +50,8 @@ constexpr float kSlide = 1.8f;
 constexpr float kSlideSeconds = 0.45f;
 
 /// How each rifle and red dot unlocks, in words; index = the saved number.
-const char* const kWeaponLockTexts[] = {"Opened on Start.",        "Follow us to unlock",
-                                        "Fire 5 shots at x1.4", "Hit the 10 ring 4 times",
+const char* const kWeaponLockTexts[] = {"Opened on Start.",          "Follow us to unlock",
+                                        "Fire 5 shots at x1.4",      "Hit the 10 ring 4 times",
                                         "Fire 5 shots with No wind", "Play 5 cash tournaments"};
 const char* const kRedDotLockTexts[] = {"Opened on Start.", "Miss a shot", "Win Max zoom 5 times"};
 
@@ -95,7 +95,8 @@ class WeaponPips : public engine::Component {
     const CustomizeController* c = controller.get();
     if (!c) return;
     for (size_t i = 0; i < pips.size(); ++i)
-      if (engine::ui::Image* pip = pips[i].get()) pip->color = static_cast<int>(i) == c->SelectedWeaponN ? kAccent : kSlate;
+      if (engine::ui::Image* pip = pips[i].get())
+        pip->color = static_cast<int>(i) == c->SelectedWeaponN ? kAccent : kSlate;
   }
 };
 
@@ -193,8 +194,8 @@ engine::TemplateRef WeaponChoiceTemplate() {
     art::MeshBuilder table;
     table.SetColor({0.16f, 0.20f, 0.25f, 1}).Cylinder({0, -0.30f, 0}, {0, -0.24f, 0}, 0.5f, 48);
     table.SetColor({0.09f, 0.12f, 0.15f, 1}).Cylinder({0, -0.34f, 0}, {0, -0.30f, 0}, 0.54f, 48);
-    art::MeshObject(world, "Turntable", table.Build("Turntable"), art::MetalMaterial("Turntable", engine::Color::White(), 0.4f),
-                    Vec3(0), &root.transform())
+    art::MeshObject(world, "Turntable", table.Build("Turntable"),
+                    art::MetalMaterial("Turntable", engine::Color::White(), 0.4f), Vec3(0), &root.transform())
         ->GetComponent<engine::MeshRenderer>()
         ->sharedMaterial->vertexColors = true;
     AddOpenEffect(root);
@@ -228,8 +229,8 @@ engine::ui::Image* Picture(GameObject& parent, const std::string& name, Vec2 pos
 
 /// The match screen's button: a small rifle drawn from bars, and the novelty marker on its corner.
 GameObject* OpenButton(GameObject& canvas, std::function<void()> onClick, GameObject*& signal) {
-  engine::ui::Button* button = Button(canvas, "CustomizeButton", "", {0, 0}, {kTouchTarget, kTouchTarget}, kSlate,
-                                      std::move(onClick));
+  engine::ui::Button* button =
+      Button(canvas, "CustomizeButton", "", {0, 0}, {kTouchTarget, kTouchTarget}, kSlate, std::move(onClick));
   GameObject& go = button->gameObject();
   // Under the pause button, between the shots and the wind plates, above the status line.
   RectTransformOf(go).Place({0.5f, 1}, {0, -216}, {kTouchTarget, kTouchTarget});
@@ -310,7 +311,8 @@ CustomizeHud BuildCustomize(engine::World& world, GameObject& matchCanvas, Magis
   hud.display = display;
   for (bool next : {false, true}) {
     engine::ui::Button* arrow = Button(display->gameObject(), next ? "NextWeapon" : "PreviousWeapon", "",
-                                       {next ? 324.0f : -324.0f, -130}, {kTouchTarget, kTouchTarget}, kArrowFace, [ctrl, next, swish] {
+                                       {next ? 324.0f : -324.0f, -130}, {kTouchTarget, kTouchTarget}, kArrowFace,
+                                       [ctrl, next, swish] {
                                          CustomizeController* live = ctrl.get();
                                          if (!live) return;
                                          next ? live->NextWeapon() : live->PreviousWeapon();
@@ -325,7 +327,8 @@ CustomizeHud BuildCustomize(engine::World& world, GameObject& matchCanvas, Magis
   const int count = static_cast<int>(MatchRifles().size());
   for (int i = 0; i < count; ++i) {
     const float x = 36.0f * (static_cast<float>(i) - static_cast<float>(count - 1) / 2);
-    pips->pips.emplace_back(Picture(display->gameObject(), "Pip" + std::to_string(i), {x, 212}, {18, 18}, kSlate, disc));
+    pips->pips.emplace_back(
+        Picture(display->gameObject(), "Pip" + std::to_string(i), {x, 212}, {18, 18}, kSlate, disc));
   }
 
   // How the shown rifle unlocks (while it is closed).
@@ -343,20 +346,27 @@ CustomizeHud BuildCustomize(engine::World& world, GameObject& matchCanvas, Magis
   // for rifle 1, the follow button).
   controller->SelectButton = Button(body, "SelectButton", "Select", {0, -40}, {520, 150}, kAccent, close, false, 64);
   GameObject* openWindow = Rect(body, "OpenWindow", {0.5f, 0.5f}, {0, -40}, {760, 150});
-  Button(*openWindow, "OpenWeapon", "Unlock", {0, 0}, {520, 150}, kAccent, [ctrl, opened] {
-    if (CustomizeController* live = ctrl.get()) {
-      live->OpenWeapon();
-      SoundManager::PlayPlayerSound(opened);
-    }
-  }, false, 64);
+  Button(
+      *openWindow, "OpenWeapon", "Unlock", {0, 0}, {520, 150}, kAccent,
+      [ctrl, opened] {
+        if (CustomizeController* live = ctrl.get()) {
+          live->OpenWeapon();
+          SoundManager::PlayPlayerSound(opened);
+        }
+      },
+      false, 64);
   controller->OpenWindow = openWindow;
   GameObject* lockWindow = Rect(body, "LockWindow", {0.5f, 0.5f}, {0, -40}, {760, 150});
   controller->Locker = Picture(*lockWindow, "Padlock", {0, 0}, {96, 120}, kMuted, art::PadlockSprite());
-  engine::ui::Button* follow = Button(*lockWindow, "FollowButton", "Follow us", {0, 0}, {620, 150}, kBlue, [ctrl] {
-    if (CustomizeController* live = ctrl.get()) live->SubscribeFacebook();
-  }, false, 56);
+  engine::ui::Button* follow = Button(
+      *lockWindow, "FollowButton", "Follow us", {0, 0}, {620, 150}, kBlue,
+      [ctrl] {
+        if (CustomizeController* live = ctrl.get()) live->SubscribeFacebook();
+      },
+      false, 56);
   Picture(follow->gameObject(), "Heart", {-232, 4}, {72, 66}, kText, art::HeartSprite());
-  if (engine::Transform* label = follow->transform().Find("Label")) RectTransformOf(label->gameObject()).Stretch(122, 14, 28, 6);
+  if (engine::Transform* label = follow->transform().Find("Label"))
+    RectTransformOf(label->gameObject()).Stretch(122, 14, 28, 6);
   controller->FacebookButton = follow;
   controller->LockWindow = lockWindow;
   openWindow->SetActive(false);
@@ -371,21 +381,26 @@ CustomizeHud BuildCustomize(engine::World& world, GameObject& matchCanvas, Magis
     dot.LockedSprite = art::RedDotLockedFrame();
     dot.ActiveSprite = art::RedDotActiveFrame();
     dot.ChoosedSprite = art::RedDotChosenFrame();
-    engine::ui::Button* main = PictureButton(body, "RedDot" + std::to_string(i), {x, -335}, dot.ActiveSprite, [ctrl, i] {
-      if (CustomizeController* live = ctrl.get()) live->ClickRedDot(i);
-    });
+    engine::ui::Button* main =
+        PictureButton(body, "RedDot" + std::to_string(i), {x, -335}, dot.ActiveSprite, [ctrl, i] {
+          if (CustomizeController* live = ctrl.get()) live->ClickRedDot(i);
+        });
     dot.MainButton = main;
-    dot.MainImage = Picture(main->gameObject(), "Picture", {0, 0}, {136, 136}, engine::Color::White(), art::RedDotPictureSprite(i));
+    dot.MainImage =
+        Picture(main->gameObject(), "Picture", {0, 0}, {136, 136}, engine::Color::White(), art::RedDotPictureSprite(i));
     dot.Tick = Picture(main->gameObject(), "Tick", {62, 62}, {54, 54}, engine::Color::White(), art::TickSprite());
     dot.Locker = Picture(main->gameObject(), "RedDotPadlock", {64, 60}, {40, 50}, kMuted, art::PadlockSprite());
     const char* text = static_cast<size_t>(i) < std::size(kRedDotLockTexts) ? kRedDotLockTexts[i] : kRedDotLockTexts[0];
     dot.LockedText = Label(body, "RedDotLockedText" + std::to_string(i), text, 36, {x, -490}, {270, 120}, kMuted);
-    dot.OpenButton = Button(body, "RedDotOpen" + std::to_string(i), "Open", {x, -630}, {220, kTouchTarget}, kOpenGreen, [ctrl, i, opened] {
-      if (CustomizeController* live = ctrl.get()) {
-        live->OpenRedDot(i);
-        SoundManager::PlayPlayerSound(opened);
-      }
-    }, false, 44);
+    dot.OpenButton = Button(
+        body, "RedDotOpen" + std::to_string(i), "Open", {x, -630}, {220, kTouchTarget}, kOpenGreen,
+        [ctrl, i, opened] {
+          if (CustomizeController* live = ctrl.get()) {
+            live->OpenRedDot(i);
+            SoundManager::PlayPlayerSound(opened);
+          }
+        },
+        false, 44);
     controller->RedDotsInfo.push_back(dot);
   }
 
@@ -396,16 +411,19 @@ CustomizeHud BuildCustomize(engine::World& world, GameObject& matchCanvas, Magis
   engine::Ref<Magistrate> ref = &referee;
   engine::Ref<GameObject> windowRef = window.root;
   GameObject* signal = nullptr;
-  GameObject* button = OpenButton(matchCanvas, [ref, windowRef] {
-    Magistrate* live = ref.get();
-    GameObject* w = windowRef.get();
-    const ShootingPlayerController* shooter = ShootingPlayerController::instance().get();
-    // Only between shots: a tap while the rifle is up or a shot flies does nothing.
-    if (!live || !w || !live->GameStarted() || live->GameEnded()) return;
-    if (shooter && shooter->gamingStatus() != PlayerGamingStatus::Wait) return;
-    w->SetActive(true);  // it hid itself when it last closed
-    live->OpenCustomize(true);
-  }, signal);
+  GameObject* button = OpenButton(
+      matchCanvas,
+      [ref, windowRef] {
+        Magistrate* live = ref.get();
+        GameObject* w = windowRef.get();
+        const ShootingPlayerController* shooter = ShootingPlayerController::instance().get();
+        // Only between shots: a tap while the rifle is up or a shot flies does nothing.
+        if (!live || !w || !live->GameStarted() || live->GameEnded()) return;
+        if (shooter && shooter->gamingStatus() != PlayerGamingStatus::Wait) return;
+        w->SetActive(true);  // it hid itself when it last closed
+        live->OpenCustomize(true);
+      },
+      signal);
   if (engine::Transform* pause = matchCanvas.transform().Find("PauseButton"))
     button->transform().SetSiblingIndex(pause->GetSiblingIndex() + 1);
   controller->CustomizeSignal = signal->GetComponent<engine::ui::Image>();

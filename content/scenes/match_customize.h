@@ -30,13 +30,13 @@ inline constexpr int kDisplayTextureWidth = 1000, kDisplayTextureHeight = 600;
 
 /// Handles to the window for tests and tools.
 struct CustomizeHud {
-  engine::Ref<engine::GameObject> button;   // "CustomizeButton", on the match canvas
-  engine::Ref<engine::GameObject> signal;   // "CustomizeSignal", the novelty marker on the button
-  engine::Ref<engine::GameObject> room;     // "CustomizeRoom": the camera, the turntable, the window's canvas
-  engine::Ref<engine::GameObject> window;   // "CustomizeWindow", carrying the CustomizeController
+  engine::Ref<engine::GameObject> button;  // "CustomizeButton", on the match canvas
+  engine::Ref<engine::GameObject> signal;  // "CustomizeSignal", the novelty marker on the button
+  engine::Ref<engine::GameObject> room;    // "CustomizeRoom": the camera, the turntable, the window's canvas
+  engine::Ref<engine::GameObject> window;  // "CustomizeWindow", carrying the CustomizeController
   engine::Ref<CustomizeController> controller;
-  engine::Ref<engine::Camera> camera;       // the room's camera (on "CustomizeRoom")
-  engine::Ref<engine::ui::Image> display;   // "WeaponDisplay": the image showing the camera's picture
+  engine::Ref<engine::Camera> camera;      // the room's camera (on "CustomizeRoom")
+  engine::Ref<engine::ui::Image> display;  // "WeaponDisplay": the image showing the camera's picture
 };
 
 /// The weapon display: "Model" with one child per rifle (MatchRifles order), each turned side-on

@@ -89,10 +89,8 @@ class StatusFade : public engine::Component {
       case PlayerGamingStatus::Aim:
       case PlayerGamingStatus::Fire:
       case PlayerGamingStatus::BulletFly:
-      case PlayerGamingStatus::ShowHitPos:
-        return true;
-      default:
-        return false;
+      case PlayerGamingStatus::ShowHitPos: return true;
+      default: return false;
     }
   }
   std::string last_;
@@ -173,8 +171,8 @@ class EmptyMark : public engine::Component {
   }
 };
 
-engine::ui::Text* Caption(GameObject& parent, const std::string& name, const std::string& text, Vec2 position, Vec2 size,
-                          int fontSize = 32, engine::Color color = kMuted) {
+engine::ui::Text* Caption(GameObject& parent, const std::string& name, const std::string& text, Vec2 position,
+                          Vec2 size, int fontSize = 32, engine::Color color = kMuted) {
   return Label(parent, name, text, fontSize, position, size, color);
 }
 
@@ -225,7 +223,8 @@ void TopBar(GameObject& canvas, Magistrate& referee, MatchHud& hud) {
   // shots left, under the clock
   GameObject& shots = Plate(canvas, "ShotsPlate", {60, -226}, {330, 112}, kPlate, {0, 1})->gameObject();
   for (int i = 0; i < 5; ++i) {
-    engine::ui::Image* icon = Cartridge(shots, "Bullet" + std::to_string(i), {-120.0f + 60.0f * static_cast<float>(i), 0});
+    engine::ui::Image* icon =
+        Cartridge(shots, "Bullet" + std::to_string(i), {-120.0f + 60.0f * static_cast<float>(i), 0});
     icon->gameObject().SetActive(false);  // shown at match start
     referee.Bullets.emplace_back(icon);
   }
@@ -301,7 +300,8 @@ void AimOverlay(GameObject& canvas, Magistrate& referee, MatchHud& hud) {
   engine::ui::Image* plate = Plate(*hintHolder, "Hint", {0, 0}, {0, 0}, kPlate);
   RectTransformOf(plate->gameObject()).Stretch();
   GameObject& hint = plate->gameObject();
-  engine::ui::Text* hintLabel = Label(hint, "HintLabel", "Touch and hold to aim, release to fire", 44, {0, 0}, {0, 0}, kText);
+  engine::ui::Text* hintLabel =
+      Label(hint, "HintLabel", "Touch and hold to aim, release to fire", 44, {0, 0}, {0, 0}, kText);
   RectTransformOf(hintLabel->gameObject()).Stretch(24, 8, 24, 8);
   hint.SetActive(false);
   hintHolder->AddComponent<WaitingHint>()->hint = &hint;
@@ -393,9 +393,12 @@ void FinishWindow(GameObject& canvas, Magistrate& referee, MatchHud& hud) {
   window.root->AddComponent<FinishBadgeCheck>()->badges = collected;
 
   engine::Ref<Magistrate> ref = &referee;
-  engine::ui::Button* submit = Button(body, "Submit", "Submit", {0, -540}, {560, 160}, kAccent, [ref] {
-    if (Magistrate* live = ref.get()) live->Submit();
-  }, false, 72);
+  engine::ui::Button* submit = Button(
+      body, "Submit", "Submit", {0, -540}, {560, 160}, kAccent,
+      [ref] {
+        if (Magistrate* live = ref.get()) live->Submit();
+      },
+      false, 72);
   hud.submitButton = &submit->gameObject();
   window.root->SetActive(false);
   referee.FinishWindow = window.root;
@@ -407,12 +410,14 @@ void Windows(GameObject& canvas, Magistrate& referee, MatchHud& hud) {
   GameObject* settings = SettingsWindow(canvas, [ref] {
     if (Magistrate* live = ref.get()) live->OpenSettings(false);
   });
-  GameObject* panel = settings->transform().Find("Panel") ? &settings->transform().Find("Panel")->gameObject() : nullptr;
+  GameObject* panel = settings->transform().Find("Panel") ? &settings->transform().Find("Panel")->gameObject()
+                                                          : nullptr;
 
   const Window exit = PopWindow(canvas, "ExitWindow", 90, 660);
   GameObject& body = *exit.panel;
   SpanWidth(Label(body, "Header", "Quit the game?", 64, {0, 210}, {760, 100}, kAccent)->gameObject(), 40);
-  SpanWidth(Label(body, "Message", "Your score so far is submitted.", 44, {0, 60}, {760, 130}, kText)->gameObject(), 48);
+  SpanWidth(Label(body, "Message", "Your score so far is submitted.", 44, {0, 60}, {760, 130}, kText)->gameObject(),
+            48);
   engine::Ref<myPanelTween> exitTween = exit.tween;
   Button(body, "Cancel", "Cancel", {-200, -180}, {360, kTouchTarget}, kSlate, [exitTween] {
     if (myPanelTween* live = exitTween.get()) live->OnClose.Invoke();
@@ -432,7 +437,8 @@ void Windows(GameObject& canvas, Magistrate& referee, MatchHud& hud) {
     // The switches move up to make room for the achievements and the way out under them.
     RectTransformOf(*panel).sizeDelta.y = 1240;
     auto raise = [panel](const char* name, float y) {
-      if (engine::Transform* child = panel->transform().Find(name)) RectTransformOf(child->gameObject()).anchoredPosition.y = y;
+      if (engine::Transform* child = panel->transform().Find(name))
+        RectTransformOf(child->gameObject()).anchoredPosition.y = y;
     };
     raise("Header", 460);
     for (auto [row, y] : {std::pair{"Music", 300.0f}, std::pair{"Sound", 150.0f}, std::pair{"Haptic", 0.0f}}) {
@@ -441,9 +447,10 @@ void Windows(GameObject& canvas, Magistrate& referee, MatchHud& hud) {
     }
     raise("Close", -490);
     engine::Ref<GameObject> list = achievements;
-    engine::ui::Button* open = Button(*panel, "AchievementsButton", "Achievements", {0, -170}, {420, kTouchTarget}, kBlue, [list] {
-      if (GameObject* live = list.get()) live->SetActive(true);
-    });
+    engine::ui::Button* open =
+        Button(*panel, "AchievementsButton", "Achievements", {0, -170}, {420, kTouchTarget}, kBlue, [list] {
+          if (GameObject* live = list.get()) live->SetActive(true);
+        });
     hud.achievementsButton = &open->gameObject();
     engine::Ref<GameObject> exitRoot = exit.root;
     Button(*panel, "QuitGame", "Quit game", {0, -330}, {420, kTouchTarget}, kRed, [exitRoot] {
@@ -460,15 +467,16 @@ void Windows(GameObject& canvas, Magistrate& referee, MatchHud& hud) {
 
 void LiveTranslation::Start() {
   text_ = gameObject().GetComponent<engine::ui::Text>();
-  if (auto table = LoadLocalization(world())) table_ = std::make_shared<const std::vector<LocalizeInfo>>(std::move(*table));
+  if (auto table = LoadLocalization(world()))
+    table_ = std::make_shared<const std::vector<LocalizeInfo>>(std::move(*table));
 }
 
 void LiveTranslation::LateUpdate() {
   engine::ui::Text* text = text_.get();
   if (!text || !table_) return;
   const SoundManager* sound = SoundManager::Instance.get();
-  const LanguageInfo language =
-      sound ? sound->Language : static_cast<LanguageInfo>(world().store().GetInt("Language", 0));
+  const LanguageInfo language = sound ? sound->Language
+                                      : static_cast<LanguageInfo>(world().store().GetInt("Language", 0));
   if (text->text == written_ && language == language_) return;
   // An entry matches its text in any language, so a shown translation translates on directly.
   language_ = language;

@@ -129,7 +129,8 @@ GameObject* Column(GameObject& parent, const std::string& name, float spacing) {
 
 /// A heading line inside a column.
 engine::ui::Text* Heading(GameObject& column, const std::string& name, const std::string& text, int size = 48) {
-  engine::ui::Text* label = Label(column, name, text, size, {0, 0}, {800, static_cast<float>(size) + 28}, kAccent, true);
+  engine::ui::Text* label =
+      Label(column, name, text, size, {0, 0}, {800, static_cast<float>(size) + 28}, kAccent, true);
   label->alignment = engine::ui::TextAnchor::MiddleLeft;
   return label;
 }
@@ -184,7 +185,8 @@ void FitCellsToRow::Update() {
     if (child->gameObject().activeSelf()) ++shown;
   const float width = rect->rect().width - grid->padding.left - grid->padding.right;
   float cell = maxCell;
-  if (shown > 0) cell = std::min(maxCell, (width - grid->spacing.x * static_cast<float>(shown - 1)) / static_cast<float>(shown));
+  if (shown > 0)
+    cell = std::min(maxCell, (width - grid->spacing.x * static_cast<float>(shown - 1)) / static_cast<float>(shown));
   cell = std::max(cell, 1.0f);
   grid->cellSize = {cell, cell};
 }
@@ -348,9 +350,12 @@ void BuildAchievesRoom(World& w) {
 
   // "All badges", under the panel's dim; the back button stays above it (it closes the panel).
   engine::Ref<Progression::AchievesManager> screen = manager;
-  engine::ui::Button* all = Button(*frame, "AllBadges", "All badges", {0, 0}, {390, kTouchTarget}, kAccent, [screen] {
-    if (Progression::AchievesManager* live = screen.get()) live->ShowPanel();
-  }, true);
+  engine::ui::Button* all = Button(
+      *frame, "AllBadges", "All badges", {0, 0}, {390, kTouchTarget}, kAccent,
+      [screen] {
+        if (Progression::AchievesManager* live = screen.get()) live->ShowPanel();
+      },
+      true);
   RectTransformOf(all->gameObject()).Place({1, 0}, {-60, 74}, {390, kTouchTarget});
 
   engine::ui::Image* dim = Backdrop(*canvas, "BadgesDim", {0, 0, 0, 0.6f});

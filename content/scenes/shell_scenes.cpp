@@ -94,9 +94,12 @@ void BuildMainMenu(World& w) {
   menu->UIGraphicRaycaster = canvas->GetComponent<engine::ui::GraphicRaycaster>();
   engine::Ref<MainMenuController> controller = menu;
 
-  Button(*canvas, "Play", "Play", {0, -220}, {640, 160}, kAccent, [controller] {
-    if (MainMenuController* live = controller.get()) live->StartGame();
-  }, false, 80);
+  Button(
+      *canvas, "Play", "Play", {0, -220}, {640, 160}, kAccent,
+      [controller] {
+        if (MainMenuController* live = controller.get()) live->StartGame();
+      },
+      false, 80);
   Button(*canvas, "Tutorial", "Tutorial", {0, -420}, {640, kTouchTarget}, kBlue, [controller] {
     if (MainMenuController* live = controller.get()) live->StartTutorial();
   });
@@ -158,8 +161,9 @@ void BuildLevel(World& w) {
   w.CreateObject("LoadManager")->AddComponent<LoadManager>();
   GameObject* canvas = Scenery(w, "LevelCanvas");
   Title(*canvas, 300);
-  Button(*canvas, "Back", "Back", {0, -300}, {520, kTouchTarget}, kSlate,
-         [] { LoadManager::LoadScene("MainMenu", false); }, true);
+  Button(
+      *canvas, "Back", "Back", {0, -300}, {520, kTouchTarget}, kSlate,
+      [] { LoadManager::LoadScene("MainMenu", false); }, true);
 }
 
 }  // namespace
@@ -171,7 +175,8 @@ GameObject* ShellScenery(World& world, const std::string& canvasName, int sortin
   engine::ui::RectTransform& range = *ui_kit::Box(*canvas, "Range", {0, 0}, {0, 0}, ui_kit::kDusk)->rectTransform();
   range.SetAnchors({0, 0}, {1, 0.5f});
   range.SetOffsets({0, 0}, {0, -200});
-  engine::ui::RectTransform& horizon = *ui_kit::Box(*canvas, "Horizon", {0, 0}, {0, 0}, {0.20f, 0.33f, 0.40f, 1})->rectTransform();
+  engine::ui::RectTransform& horizon =
+      *ui_kit::Box(*canvas, "Horizon", {0, 0}, {0, 0}, {0.20f, 0.33f, 0.40f, 1})->rectTransform();
   horizon.SetAnchors({0, 0.5f}, {1, 0.5f});
   horizon.SetOffsets({0, -203}, {0, -197});
   return canvas;

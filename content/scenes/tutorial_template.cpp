@@ -64,7 +64,8 @@ void FireArt(GameObject& art) {
   Target(art, "Target", {-120, 150}, 230);
   Reticle(art, "Sight", {-120, 150}, 310, kText);
   for (int i = 0; i < 5; ++i)
-    Box(art, "Round" + std::to_string(i), {150.0f + 46.0f * static_cast<float>(i), 150}, {26, 96}, i < 4 ? kAccent : kSlate);
+    Box(art, "Round" + std::to_string(i), {150.0f + 46.0f * static_cast<float>(i), 150}, {26, 96},
+        i < 4 ? kAccent : kSlate);
   Arrow(art, "Lift", {-120, -70}, 100, 90, kAccent);
   Finger(art, {-120, -180}, false);
 }
@@ -74,8 +75,9 @@ void WindArt(GameObject& art) {
   // The sight sits upwind of the centre: the bullet drifts back onto it.
   Reticle(art, "Sight", {-20, 110}, 300, kText);
   for (int i = 0; i < 3; ++i)
-    Box(art, "Streak" + std::to_string(i), {-230.0f + 60.0f * static_cast<float>(i), -120.0f - 26.0f * static_cast<float>(i)},
-        {150, 6}, {kWind.r, kWind.g, kWind.b, 0.5f});
+    Box(art, "Streak" + std::to_string(i),
+        {-230.0f + 60.0f * static_cast<float>(i), -120.0f - 26.0f * static_cast<float>(i)}, {150, 6},
+        {kWind.r, kWind.g, kWind.b, 0.5f});
   Arrow(art, "Wind", {0, -200}, 360, 0, kWind);
   Label(art, "Speed", "3.2", 44, {250, -200}, {120, 70}, kWind);
 }
@@ -83,7 +85,9 @@ void WindArt(GameObject& art) {
 void BoosterArt(GameObject& art) {
   const engine::Color faces[] = {kAccent, kGreen, kAccent};
   for (int i = 0; i < 3; ++i) {
-    GameObject& reel = Box(art, "Reel" + std::to_string(i), {-220.0f + 220.0f * static_cast<float>(i), 150}, {180, 230}, kSlate)->gameObject();
+    GameObject& reel =
+        Box(art, "Reel" + std::to_string(i), {-220.0f + 220.0f * static_cast<float>(i), 150}, {180, 230}, kSlate)
+            ->gameObject();
     Label(reel, "Symbol", "\xE2\x98\x85", 120, {0, 0}, {180, 200}, faces[i]);  // a star
   }
   Box(art, "Booster", {0, -110}, {300, 110}, kGreen);
@@ -105,8 +109,8 @@ const std::vector<Page>& Pages() {
       {"Release to fire", "Lift your finger to shoot. You have five shots per match.", FireArt},
       {"Read the wind", "The arrow shows the wind. The bullet drifts with it, so aim a little against the wind.",
        WindArt},
-      {"Use boosters",
-       "The slot machine awards boosters before the match. Tap one before a shot to make it stronger.", BoosterArt},
+      {"Use boosters", "The slot machine awards boosters before the match. Tap one before a shot to make it stronger.",
+       BoosterArt},
   };
   return pages;
 }
@@ -195,8 +199,8 @@ void BuildTutorial(GameObject& root) {
         },
         true);
     engine::ui::Button* right = Button(
-        *buttons, "Step" + std::to_string(i) + "Next", last ? "Got it!" : "Next", {0, kButtonsY},
-        {390, kTouchTarget}, kAccent,
+        *buttons, "Step" + std::to_string(i) + "Next", last ? "Got it!" : "Next", {0, kButtonsY}, {390, kTouchTarget},
+        kAccent,
         [self] {
           if (TutorialController* live = self.get()) live->NextStep();
         },

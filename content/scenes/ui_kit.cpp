@@ -112,8 +112,8 @@ engine::ui::Text* AddText(GameObject& go, const std::string& text, int fontSize,
 
 }  // namespace
 
-engine::ui::Text* Label(GameObject& parent, const std::string& name, const std::string& text, int fontSize, Vec2 position,
-                        Vec2 size, engine::Color color, bool translateLater) {
+engine::ui::Text* Label(GameObject& parent, const std::string& name, const std::string& text, int fontSize,
+                        Vec2 position, Vec2 size, engine::Color color, bool translateLater) {
   return AddText(*Rect(parent, name, {0.5f, 0.5f}, position, size), text, fontSize, color, translateLater);
 }
 
@@ -128,8 +128,9 @@ engine::ui::Button* Button(GameObject& parent, const std::string& name, const st
   if (onClick) button->onClick.Subscribe(std::move(onClick));
   go->AddComponent<UIButton>();
   // A darker lip along the bottom edge gives the flat face some depth.
-  GameObject& lip = Box(*go, "Lip", {0, 0}, {size.x, 10}, {color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, 1}, {0.5f, 0})
-                        ->gameObject();
+  GameObject& lip =
+      Box(*go, "Lip", {0, 0}, {size.x, 10}, {color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, 1}, {0.5f, 0})
+          ->gameObject();
   SpanWidth(lip, 0);
   // The label follows the face when a screen resizes the button, and keeps off its edges.
   GameObject* text = Fill(*go, "Label");
@@ -186,8 +187,9 @@ SettingsSwitch* Switch(GameObject& parent, const std::string& name, SettingsSwit
 
 engine::ui::Image* Plate(GameObject& parent, const std::string& name, Vec2 position, Vec2 size, engine::Color color,
                          Vec2 anchor) {
-  static const auto sprite = engine::ui::MakeSprite(
-      "Plate", engine::textures::RoundedRect(kArtSize, kArtSize, kArtSize * 0.22f, engine::Color::White()));
+  static const auto sprite =
+      engine::ui::MakeSprite("Plate", engine::textures::RoundedRect(kArtSize, kArtSize, kArtSize * 0.22f,
+                                                                    engine::Color::White()));
   engine::ui::Image* plate = Box(parent, name, position, size, color, anchor);
   plate->sprite = sprite;
   return plate;
@@ -314,12 +316,13 @@ GameObject* Arrow(GameObject& parent, const std::string& name, Vec2 position, fl
   Box(*go, "Shaft", {-thickness * 0.5f, 0}, {length - thickness, thickness}, color);
   const float head = length * 0.28f;
   for (float turn : {35.0f, -35.0f}) {
-    engine::ui::Image* barb = Box(*go, turn > 0 ? "BarbUp" : "BarbDown", {length / 2 - head * 0.45f, 0},
-                                  {head, thickness}, color);
+    engine::ui::Image* barb =
+        Box(*go, turn > 0 ? "BarbUp" : "BarbDown", {length / 2 - head * 0.45f, 0}, {head, thickness}, color);
     barb->transform().SetLocalEulerAngles({0, 0, 180 - turn});
     // Rotate about the arrow's tip: shift each barb half its length back along its own direction.
     const float rad = glm::radians(turn);
-    barb->rectTransform()->anchoredPosition = {length / 2 - engine::dmath::Cos(rad) * head / 2, engine::dmath::Sin(rad) * head / 2};
+    barb->rectTransform()->anchoredPosition = {length / 2 - engine::dmath::Cos(rad) * head / 2,
+                                               engine::dmath::Sin(rad) * head / 2};
   }
   return go;
 }

@@ -16,7 +16,9 @@ constexpr double kClockEpsilon = 1e-9;
 float Clamp01(float v) { return std::isnan(v) ? 0.0f : math::Clamp01(v); }
 
 // In double: a float length would end a clip a frame late against the double real clock.
-double Seconds(const AudioClip& clip) { return static_cast<double>(clip.frames()) / static_cast<double>(clip.sampleRate()); }
+double Seconds(const AudioClip& clip) {
+  return static_cast<double>(clip.frames()) / static_cast<double>(clip.sampleRate());
+}
 
 bool ValidFormat(const std::string& name, int sampleRate, int channels) {
   if (sampleRate >= 1 && channels >= 1) return true;
@@ -72,7 +74,8 @@ std::vector<int16_t> AudioClip::ToInt16() const {
 // ---------------------------------------------------------------- recording backend
 
 int RecordingAudioBackend::CountPlays(std::string_view clipName) const {
-  return static_cast<int>(std::count_if(plays.begin(), plays.end(), [&](const PlayRecord& p) { return p.clipName == clipName; }));
+  return static_cast<int>(
+      std::count_if(plays.begin(), plays.end(), [&](const PlayRecord& p) { return p.clipName == clipName; }));
 }
 
 const PlayRecord* RecordingAudioBackend::LastPlay(std::string_view clipName) const {
@@ -382,7 +385,8 @@ float AudioSource::time() const { return audio_ ? audio_->Position(voice_) : 0.0
 
 int AudioSource::oneShotCount() const {
   if (!audio_) return 0;
-  return static_cast<int>(std::count_if(oneShots_.begin(), oneShots_.end(), [&](const OneShot& s) { return audio_->IsAlive(s.voice); }));
+  return static_cast<int>(
+      std::count_if(oneShots_.begin(), oneShots_.end(), [&](const OneShot& s) { return audio_->IsAlive(s.voice); }));
 }
 
 void AudioSource::OnEnable() {

@@ -34,7 +34,9 @@ double FromBits(uint64_t u) {
 
 double Abs(double x) { return FromBits(Bits(x) & ~kSignBit); }
 bool SignBit(double x) { return (Bits(x) & kSignBit) != 0; }
-double WithSignOf(double magnitude, double sign) { return FromBits((Bits(magnitude) & ~kSignBit) | (Bits(sign) & kSignBit)); }
+double WithSignOf(double magnitude, double sign) {
+  return FromBits((Bits(magnitude) & ~kSignBit) | (Bits(sign) & kSignBit));
+}
 bool IsNan(double x) { return x != x; }
 
 const double kInfinity = FromBits(0x7ff0000000000000ull);
@@ -93,13 +95,13 @@ constexpr double kCodyWaiteLimit = 1.0e6;
 
 // 2/pi in 32-bit words: word j holds the bits 32j+1 .. 32j+32 after the binary point. Enough
 // words for the largest double.
-constexpr uint32_t kTwoOverPiWords[] = {
-    0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0, 0xdb629599, 0x3c439041, 0xfe5163ab, 0xdebbc561,
-    0xb7246e3a, 0x424dd2e0, 0x06492eea, 0x09d1921c, 0xfe1deb1c, 0xb129a73e, 0xe88235f5, 0x2ebb4484,
-    0xe99c7026, 0xb45f7e41, 0x3991d639, 0x835339f4, 0x9c845f8b, 0xbdf9283b, 0x1ff897ff, 0xde05980f,
-    0xef2f118b, 0x5a0a6d1f, 0x6d367ecf, 0x27cb09b7, 0x4f463f66, 0x9e5fea2d, 0x7527bac7, 0xebe5f17b,
-    0x3d0739f7, 0x8a5292ea, 0x6bfb5fb1, 0x1f8d5d08, 0x56033046, 0xfc7b6bab, 0xf0cfbc20, 0x9af4361d
-};
+constexpr uint32_t kTwoOverPiWords[] = {0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0, 0xdb629599, 0x3c439041,
+                                        0xfe5163ab, 0xdebbc561, 0xb7246e3a, 0x424dd2e0, 0x06492eea, 0x09d1921c,
+                                        0xfe1deb1c, 0xb129a73e, 0xe88235f5, 0x2ebb4484, 0xe99c7026, 0xb45f7e41,
+                                        0x3991d639, 0x835339f4, 0x9c845f8b, 0xbdf9283b, 0x1ff897ff, 0xde05980f,
+                                        0xef2f118b, 0x5a0a6d1f, 0x6d367ecf, 0x27cb09b7, 0x4f463f66, 0x9e5fea2d,
+                                        0x7527bac7, 0xebe5f17b, 0x3d0739f7, 0x8a5292ea, 0x6bfb5fb1, 0x1f8d5d08,
+                                        0x56033046, 0xfc7b6bab, 0xf0cfbc20, 0x9af4361d};
 
 /// x = quadrant * pi/2 + high + low, |high + low| <= about pi/4, |low| <= ulp(high).
 struct Reduced {
@@ -252,7 +254,8 @@ double AtanUnit(double t) {
   const double u = (t - c) / (1 + t * c);  // t - c is exact
   const double z = u * u;
   const double series =
-      z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13 + z * (-1.0 / 15)))))));
+      z *
+      (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13 + z * (-1.0 / 15)))))));
   return kAtanHigh[k] + (u + (u * series + kAtanLow[k]));
 }
 
@@ -263,7 +266,7 @@ constexpr double kLn2 = 0x1.62e42fefa39efp-1;
 // ln 2 = kLn2High + kLn2Low; the high part carries 32 bits, exact times any exponent.
 constexpr double kLn2High = 0x1.62e42fee00000p-1;
 constexpr double kLn2Low = 0x1.a39ef35793c76p-33;
-constexpr double kExpOverflow = 0x1.62e42fefa39efp+9;   // ln(2^1024), just above the largest finite
+constexpr double kExpOverflow = 0x1.62e42fefa39efp+9;    // ln(2^1024), just above the largest finite
 constexpr double kExpUnderflow = -0x1.74910d52d3052p+9;  // ln(2^-1075), below it everything is 0
 constexpr double kSqrt2 = 0x1.6a09e667f3bcdp+0;
 
@@ -350,16 +353,17 @@ double Exp(double x) {
   // e^r - 1 - r, Taylor to r^13 (|r| <= ln2 / 2: the first dropped term is below 2^-57).
   const double p =
       r * r *
-      (0.5 + r * (0x1.5555555555555p-3 +
-                  r * (0x1.5555555555555p-5 +
-                       r * (0x1.1111111111111p-7 +
-                            r * (0x1.6c16c16c16c17p-10 +
-                                 r * (0x1.a01a01a01a01ap-13 +
-                                      r * (0x1.a01a01a01a01ap-16 +
-                                           r * (0x1.71de3a556c734p-19 +
-                                                r * (0x1.27e4fb7789f5cp-22 +
-                                                     r * (0x1.ae64567f544e4p-26 +
-                                                          r * (0x1.1eed8eff8d898p-29 + r * 0x1.6124613a86d09p-33)))))))))));
+      (0.5 +
+       r * (0x1.5555555555555p-3 +
+            r * (0x1.5555555555555p-5 +
+                 r * (0x1.1111111111111p-7 +
+                      r * (0x1.6c16c16c16c17p-10 +
+                           r * (0x1.a01a01a01a01ap-13 +
+                                r * (0x1.a01a01a01a01ap-16 +
+                                     r * (0x1.71de3a556c734p-19 +
+                                          r * (0x1.27e4fb7789f5cp-22 +
+                                               r * (0x1.ae64567f544e4p-26 +
+                                                    r * (0x1.1eed8eff8d898p-29 + r * 0x1.6124613a86d09p-33)))))))))));
   const double y = 1 + (r + (p + rError));
   return Scale(y, static_cast<int>(k));
 }

@@ -13,7 +13,9 @@ namespace {
 
 constexpr float kMinDuration = 0.001f;
 
-float Draw(Random& random, const ParticleRange& range) { return range.max > range.min ? random.Range(range.min, range.max) : range.min; }
+float Draw(Random& random, const ParticleRange& range) {
+  return range.max > range.min ? random.Range(range.min, range.max) : range.min;
+}
 
 // A direction within coneDegrees of +z, uniform over the cap of the unit sphere.
 Vec3 ConeDirection(Random& random, float coneDegrees) {

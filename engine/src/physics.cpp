@@ -139,8 +139,8 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
 Bounds BoxCollider::bounds() const {
   const Affine world = WorldAffine(transform());
   const Vec3 half = glm::abs(size) * 0.5f;
-  Vec3 extents = glm::abs(world.linear[0]) * half.x + glm::abs(world.linear[1]) * half.y +
-                 glm::abs(world.linear[2]) * half.z;
+  Vec3 extents =
+      glm::abs(world.linear[0]) * half.x + glm::abs(world.linear[1]) * half.y + glm::abs(world.linear[2]) * half.z;
   return {world.Point(center), extents};
 }
 
@@ -240,7 +240,8 @@ void PhysicsScene::Remove(Collider* collider) { std::erase(colliders_, collider)
 
 struct PhysicsQuery {
   template <class OnHit>
-  static void Run(World& world, const Ray& ray, float maxDistance, uint32_t layerMask, bool hitTriggers, OnHit&& onHit) {
+  static void Run(World& world, const Ray& ray, float maxDistance, uint32_t layerMask, bool hitTriggers,
+                  OnHit&& onHit) {
     for (Collider* c : world.service<PhysicsScene>().colliders()) {
       if (!c->enabled() || (c->isTrigger && !hitTriggers)) continue;
       const GameObject& go = c->gameObject();

@@ -32,7 +32,8 @@ std::shared_ptr<Texture> Shape(int width, int height, Color fill, Color backgrou
   size_t i = 0;
   for (int y = 0; y < texture->height(); ++y) {
     for (int x = 0; x < texture->width(); ++x) {
-      const Color c = Over(fill, coverage(Vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)), background);
+      const Color c =
+          Over(fill, coverage(Vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)), background);
       for (uint8_t b : Bytes(c)) rgba[i++] = b;
     }
   }

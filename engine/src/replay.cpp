@@ -7,12 +7,12 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include "engine/compat.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <system_error>
+#include "engine/compat.h"
 
 #include "engine/device.h"
 
@@ -364,7 +364,8 @@ std::string Implausibility(const Replay& replay, const SavedValueCheck& savedVal
   if (!Within(c.realtime, 0, kReplayLongestRunSeconds))
     return "its real clock is " + Number(c.realtime) + " s, outside 0 to a year of running";
   if (c.frameCount > kReplayMostFramesBegun)
-    return "it says " + std::to_string(c.frameCount) + " frames were begun before the match, more than a year of running makes";
+    return "it says " + std::to_string(c.frameCount) +
+           " frames were begun before the match, more than a year of running makes";
   if (!Within(h.screenWidth, kMinScreenSide, kMaxScreenSide) || !Within(h.screenHeight, kMinScreenSide, kMaxScreenSide))
     return "its screen is " + std::to_string(h.screenWidth) + " x " + std::to_string(h.screenHeight) +
            " pixels, outside the " + std::to_string(kMinScreenSide) + " to " + std::to_string(kMaxScreenSide) +
@@ -440,8 +441,8 @@ ReplayRead DecodeReplay(std::span<const uint8_t> bytes, const SavedValueCheck& s
     return Failure(ReplayError::Truncated, "the replay file is truncated: " + std::to_string(bytes.size()) +
                                                " bytes of the " + std::to_string(total) + " it declares");
   if (bytes.size() > total)
-    return Failure(ReplayError::Damaged, "the replay file is damaged: " + std::to_string(bytes.size() - total) +
-                                             " bytes follow its end");
+    return Failure(ReplayError::Damaged,
+                   "the replay file is damaged: " + std::to_string(bytes.size() - total) + " bytes follow its end");
   Reader trailer(bytes.subspan(total - kTrailer));
   if (trailer.U32() != Crc32(bytes.first(total - kTrailer)))
     return Failure(ReplayError::Damaged, "the replay file is damaged: its checksum does not match its contents");
@@ -560,12 +561,14 @@ ReplayRead ReadReplayFile(const std::filesystem::path& path, const SavedValueChe
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    return Failure(ReplayError::Unreadable, S_ISDIR(st.st_mode)
-                                                ? "cannot read " + name + ": it is a folder, not a replay file"
-                                                : "cannot read " + name + ": it is not a regular file (a device, a pipe or a socket)");
+    return Failure(ReplayError::Unreadable,
+                   S_ISDIR(st.st_mode)
+                       ? "cannot read " + name + ": it is a folder, not a replay file"
+                       : "cannot read " + name + ": it is not a regular file (a device, a pipe or a socket)");
   }
   const auto tooLarge = [&] {
-    return Failure(ReplayError::Implausible, std::string(kImplausible) + name + " is larger than any recording makes (" +
+    return Failure(ReplayError::Implausible, std::string(kImplausible) + name +
+                                                 " is larger than any recording makes (" +
                                                  std::to_string(kReplayMostBytes) + " bytes)");
   };
   if (static_cast<uint64_t>(st.st_size) > kReplayMostBytes) {

@@ -47,8 +47,7 @@ std::string Printable(std::string_view text) {
 // Binds without copying: the text only has to outlive the step. A null pointer (which an empty
 // string_view may carry) would bind SQL NULL, so empty text gets a real empty string.
 int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
-  return sqlite3_bind_text64(statement, index, text.data() ? text.data() : "", text.size(), SQLITE_STATIC,
-                             SQLITE_UTF8);
+  return sqlite3_bind_text64(statement, index, text.data() ? text.data() : "", text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {
@@ -424,8 +423,10 @@ bool CopyRows(sqlite3* from, sqlite3* to, const SqliteLayout& layout, size_t* co
         std::string("INSERT OR REPLACE INTO \"") + table.name + "\"(" + columns + ") VALUES(" + parameters + ")";
     sqlite3_stmt* read = nullptr;
     sqlite3_stmt* write = nullptr;
-    if (sqlite3_prepare_v2(from, select.c_str(), -1, &read, nullptr) != SQLITE_OK) failed_on = "cannot read";
-    else if (sqlite3_prepare_v2(to, insert.c_str(), -1, &write, nullptr) != SQLITE_OK) failed_on = "cannot write";
+    if (sqlite3_prepare_v2(from, select.c_str(), -1, &read, nullptr) != SQLITE_OK)
+      failed_on = "cannot read";
+    else if (sqlite3_prepare_v2(to, insert.c_str(), -1, &write, nullptr) != SQLITE_OK)
+      failed_on = "cannot write";
     while (!failed_on && (rc = sqlite3_step(read)) == SQLITE_ROW) {
       for (int i = 0; i < static_cast<int>(table.columns.size()); ++i)
         sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i));
@@ -528,8 +529,9 @@ const SqliteLayout& SqliteStore::Layout() {
                   {"kind", "INTEGER", true, 0},
                   {"int_value", "INTEGER", false, 0},
                   {"text_value", "TEXT", false, 0}}}};
-    l.create = {"CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, int_value INTEGER,"
-                " text_value TEXT)"};
+    l.create = {
+        "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, int_value INTEGER,"
+        " text_value TEXT)"};
     return l;
   }();
   return layout;
@@ -544,8 +546,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& path
   return Adopt(std::move(opening), path, error);
 }
 
-std::unique_ptr<SqliteStore> SqliteStore::Adopt(SqliteOpening opening, const StoreLocation& path,
-                                                std::string* error) {
+std::unique_ptr<SqliteStore> SqliteStore::Adopt(SqliteOpening opening, const StoreLocation& path, std::string* error) {
   std::unique_ptr<SqliteStore> store(new SqliteStore(path));  // its destructor closes the connection
   store->db_ = opening.db;
   store->read_only_ = opening.read_only;
@@ -645,8 +646,9 @@ void SqliteStore::KeepFileInPlace() {
   if (read_only_) return;
   const SqliteFileState state = homeless_ ? SqliteFileState::Gone : CheckSqliteFile(db_);
   if (!homeless_ && state == SqliteFileState::InPlace) return;
-  const std::string how =
-      homeless_ ? lost_how_ : state == SqliteFileState::Gone ? "was deleted" : "was replaced by another file";
+  const std::string how = homeless_                        ? lost_how_
+                          : state == SqliteFileState::Gone ? "was deleted"
+                                                           : "was replaced by another file";
   FinalizeStatements();
   SqliteReopening reopening = ReopenSqliteFileInPlace(db_, path_, Layout());
   db_ = reopening.db;
@@ -700,9 +702,9 @@ void SqliteStore::Upsert(sqlite3_stmt* statement, std::string_view key, std::str
   // Autocommit: the step is the whole transaction, so DONE means it is committed to the log.
   const int rc = bound == SQLITE_OK ? sqlite3_step(statement) : bound;
   if (rc != SQLITE_DONE)
-    Log::Error("store " + path_.string() + ": writing " + std::string(what) + " key " + Printable(key) +
-               " failed, the value is not saved: " +
-               (bound == SQLITE_OK ? sqlite3_errmsg(db_) : sqlite3_errstr(bound)));
+    Log::Error(
+        "store " + path_.string() + ": writing " + std::string(what) + " key " + Printable(key) +
+        " failed, the value is not saved: " + (bound == SQLITE_OK ? sqlite3_errmsg(db_) : sqlite3_errstr(bound)));
   Finish(statement);
 }
 
@@ -710,8 +712,7 @@ std::vector<std::string> SqliteStore::Keys() const {
   std::vector<std::string> keys;
   int rc;
   while ((rc = sqlite3_step(keys_)) == SQLITE_ROW) keys.push_back(ColumnText(keys_, 0));
-  if (rc != SQLITE_DONE)
-    Log::Error("store " + path_.string() + ": listing keys failed: " + sqlite3_errmsg(db_));
+  if (rc != SQLITE_DONE) Log::Error("store " + path_.string() + ": listing keys failed: " + sqlite3_errmsg(db_));
   Finish(keys_);
   return keys;
 }

@@ -67,8 +67,10 @@ StoreLocation DefaultStorePath(int argc, const char* const* argv) {
     if (!argv[i]) continue;
     const std::string_view arg = argv[i];
     if (arg == kFlag) {
-      if (i + 1 < argc && argv[i + 1]) flag = argv[++i];
-      else Log::Warning("--store needs a path; ignoring it");
+      if (i + 1 < argc && argv[i + 1])
+        flag = argv[++i];
+      else
+        Log::Warning("--store needs a path; ignoring it");
     } else if (arg.size() > kFlag.size() && arg.substr(0, kFlag.size() + 1) == "--store=") {
       flag = arg.substr(kFlag.size() + 1);
     }
@@ -257,8 +259,8 @@ SqliteOpening OpenSqliteFileRecovering(const StoreLocation& location, const Sqli
              "its folder " + folder.string() + " does not exist (only the default location is created)");
     fs::create_directories(folder, ec);
     if (ec)
-      return Unavailable(std::string(layout.what) + " " + location.string() + ": cannot create its folder: " +
-                         ec.message());
+      return Unavailable(std::string(layout.what) + " " + location.string() +
+                         ": cannot create its folder: " + ec.message());
   } else if (folder_status.type() != fs::file_type::directory) {
     if (location.named()) Refuse(layout, location, folder.string() + " is not a folder");
     return Unavailable(std::string(layout.what) + " " + location.string() + ": " + folder.string() +
@@ -288,8 +290,7 @@ SqliteOpening OpenSqliteFileRecovering(const StoreLocation& location, const Sqli
           damage = opening.reason;
         }
         break;
-      case Move::Gone:
-        break;
+      case Move::Gone: break;
       case Move::Failed: {
         SqliteOpening failed = Unavailable("damaged " + std::string(layout.what) + ": " + opening.reason + "; " + why);
         failed.moved_to = moved_to;
@@ -298,8 +299,8 @@ SqliteOpening OpenSqliteFileRecovering(const StoreLocation& location, const Sqli
       }
     }
   }
-  SqliteOpening failed = Unavailable(std::string(layout.what) + " " + file.string() +
-                                     ": still damaged after moving it aside");
+  SqliteOpening failed =
+      Unavailable(std::string(layout.what) + " " + file.string() + ": still damaged after moving it aside");
   failed.moved_to = moved_to;
   failed.damage = damage;
   return failed;

@@ -67,8 +67,8 @@ void Transform::Translate(Vec3 offset, Space space) {
 
 const Mat4& Transform::CachedMatrix() const {
   if (stale_ & kMatrixStale) {
-    const Mat4 local =
-        glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
+    const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                       glm::scale(Mat4(1.0f), localScale_);
     matrix_ = parent_ ? parent_->CachedMatrix() * local : local;
     stale_ &= static_cast<uint8_t>(~kMatrixStale);
   }
@@ -133,8 +133,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   const Quat worldRot = rotation();
   const Vec3 worldScale = lossyScale();
   // An interface element keeps its screen rectangle, which its world pose does not describe.
-  const ui::detail::HeldPlacement screenPlace =
-      worldPositionStays ? ui::detail::HoldPlacement(gameObject()) : ui::detail::HeldPlacement{};
+  const ui::detail::HeldPlacement screenPlace = worldPositionStays ? ui::detail::HoldPlacement(gameObject())
+                                                                   : ui::detail::HeldPlacement{};
 
   DetachFromParent();
   parent_ = parent;

@@ -166,8 +166,9 @@ int TweenService::KillTweensOf(const Object& target) {
 }
 
 int TweenService::activeCount() const {
-  return static_cast<int>(std::count_if(tweens_.begin(), tweens_.end(),
-                                        [](const std::shared_ptr<detail::TweenState>& s) { return !s->done && s->target; }));
+  return static_cast<int>(
+      std::count_if(tweens_.begin(), tweens_.end(),
+                    [](const std::shared_ptr<detail::TweenState>& s) { return !s->done && s->target; }));
 }
 
 // ---------------------------------------------------------------- tween makers
@@ -205,7 +206,8 @@ std::vector<Vec3> ShakePath(Random& random, Vec3 start, float duration, Vec3 str
       // Swing back through the start, turned by up to `spread` degrees about a random axis across it.
       const Vec3 back = -direction;
       Vec3 axis = glm::cross(back, RandomUnit(random));
-      if (glm::dot(axis, axis) < 1e-8f) axis = glm::cross(back, std::abs(back.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 1, 0));
+      if (glm::dot(axis, axis) < 1e-8f)
+        axis = glm::cross(back, std::abs(back.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 1, 0));
       direction = math::Normalize(math::AngleAxis(random.Range(-spread, spread), axis) * back);
     }
     const float size = fadeOut ? static_cast<float>(excursions - i) / static_cast<float>(excursions) : 1.0f;

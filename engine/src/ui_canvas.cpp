@@ -453,7 +453,8 @@ void CollectDrawOrder(const World& world, bool includeHidden, std::vector<DrawOr
   // Stable by sorting order: ties keep canvas creation order, then the walk's order.
   std::vector<size_t> index(entries.size());
   for (size_t i = 0; i < index.size(); ++i) index[i] = i;
-  std::stable_sort(index.begin(), index.end(), [&](size_t a, size_t b) { return collect.orders[a] < collect.orders[b]; });
+  std::stable_sort(index.begin(), index.end(),
+                   [&](size_t a, size_t b) { return collect.orders[a] < collect.orders[b]; });
   std::vector<DrawOrderEntry> sorted;
   sorted.reserve(entries.size());
   for (size_t i : index) sorted.push_back(entries[i]);

@@ -73,7 +73,8 @@ void EventSystem::RefreshCache() const {
     std::vector<DrawOrderEntry> entries;
     CollectDrawOrder(world, true, canvases, entries);
     cachedCanvases_.clear();
-    for (const DrawOrderCanvas& c : canvases) cachedCanvases_.push_back({c.canvas, c.parent, c.canvas->sortingOrder, c.canvas->overrideSorting});
+    for (const DrawOrderCanvas& c : canvases)
+      cachedCanvases_.push_back({c.canvas, c.parent, c.canvas->sortingOrder, c.canvas->overrideSorting});
     cachedOrder_.clear();
     cachedFrames_.clear();
     std::unordered_map<const GameObject*, int> frameOf;
@@ -148,9 +149,22 @@ void EventSystem::RefreshFrames() const {
       const Transform& t = rt->gameObject().transform();
       const Vec3 scale = t.localScale();
       const Quat q = t.localRotation();
-      in = {rt->anchorMin.x, rt->anchorMin.y, rt->anchorMax.x, rt->anchorMax.y, rt->pivot.x, rt->pivot.y,
-            rt->anchoredPosition.x, rt->anchoredPosition.y, rt->sizeDelta.x, rt->sizeDelta.y, scale.x, scale.y,
-            q.w, q.x, q.y, q.z};
+      in = {rt->anchorMin.x,
+            rt->anchorMin.y,
+            rt->anchorMax.x,
+            rt->anchorMax.y,
+            rt->pivot.x,
+            rt->pivot.y,
+            rt->anchoredPosition.x,
+            rt->anchoredPosition.y,
+            rt->sizeDelta.x,
+            rt->sizeDelta.y,
+            scale.x,
+            scale.y,
+            q.w,
+            q.x,
+            q.y,
+            q.z};
     } else {
       f.valid = f.changed = false;
       continue;
@@ -158,7 +172,8 @@ void EventSystem::RefreshFrames() const {
     f.valid = true;
     // Bitwise, so a NaN input compares equal to itself and never forces work every query.
     bool same = f.known && !(parent && parent->changed);
-    for (size_t i = 0; same && i < in.size(); ++i) same = engine::BitCast<uint32_t>(in[i]) == engine::BitCast<uint32_t>(f.inputs[i]);
+    for (size_t i = 0; same && i < in.size(); ++i)
+      same = engine::BitCast<uint32_t>(in[i]) == engine::BitCast<uint32_t>(f.inputs[i]);
     f.changed = !same;
     if (!f.changed) continue;
     f.inputs = in;
@@ -259,7 +274,8 @@ void EventSystem::UpdateDrag(Vec2 position) {
   if (!dragging_) {
     bool useThreshold = false;
     Send<IDragHandler>(dragTarget, [&](IDragHandler& h) { useThreshold = useThreshold || h.UseDragThreshold(); });
-    const bool moved = useThreshold ? glm::length(position - pressPosition_) >= dragThreshold : position != pressPosition_;
+    const bool moved = useThreshold ? glm::length(position - pressPosition_) >= dragThreshold
+                                    : position != pressPosition_;
     if (!moved) return;
     dragging_ = true;
     Send<IDragHandler>(dragTarget, [&](IDragHandler& h) { h.OnBeginDrag(data); });
@@ -279,7 +295,8 @@ void EventSystem::EndPress(Vec2 position) {
   const PointerEventData data = Data(position);
   GameObject* pressTarget = press_.get();
   GameObject* dragTarget = dragging_ ? drag_.get() : nullptr;
-  const bool click = clickEligible_ && pressTarget && FindHandler<IPointerClickHandler>(TopHit(position)) == pressTarget;
+  const bool click = clickEligible_ && pressTarget &&
+                     FindHandler<IPointerClickHandler>(TopHit(position)) == pressTarget;
   pressActive_ = false;
   dragging_ = false;
   clickEligible_ = false;
@@ -292,4 +309,3 @@ void EventSystem::EndPress(Vec2 position) {
 }
 
 }  // namespace engine::ui
-

@@ -109,10 +109,11 @@ std::optional<Color> ParseColor(std::string_view s) {
     unsigned rgb;
   };
   static constexpr Named kNames[] = {
-      {"black", 0x000000},  {"white", 0xffffff}, {"red", 0xff0000},    {"green", 0x008000},   {"lime", 0x00ff00},
-      {"blue", 0x0000ff},   {"yellow", 0xffff00}, {"cyan", 0x00ffff},  {"aqua", 0x00ffff},    {"magenta", 0xff00ff},
-      {"fuchsia", 0xff00ff}, {"orange", 0xffa500}, {"purple", 0x800080}, {"grey", 0x808080},  {"gray", 0x808080},
-      {"silver", 0xc0c0c0}, {"brown", 0xa52a2a},  {"maroon", 0x800000}, {"navy", 0x000080},   {"olive", 0x808000},
+      {"black", 0x000000},  {"white", 0xffffff},     {"red", 0xff0000},      {"green", 0x008000},
+      {"lime", 0x00ff00},   {"blue", 0x0000ff},      {"yellow", 0xffff00},   {"cyan", 0x00ffff},
+      {"aqua", 0x00ffff},   {"magenta", 0xff00ff},   {"fuchsia", 0xff00ff},  {"orange", 0xffa500},
+      {"purple", 0x800080}, {"grey", 0x808080},      {"gray", 0x808080},     {"silver", 0xc0c0c0},
+      {"brown", 0xa52a2a},  {"maroon", 0x800000},    {"navy", 0x000080},     {"olive", 0x808000},
       {"teal", 0x008080},   {"lightblue", 0xadd8e6}, {"darkblue", 0x0000a0},
   };
   for (const Named& n : kNames)

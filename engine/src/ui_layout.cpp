@@ -87,12 +87,9 @@ void HorizontalLayoutGroup::Arrange(const std::vector<RectTransform*>& children,
 int GridLayoutGroup::ColumnCount(int childCount) const {
   const int fixed = std::max(1, constraintCount);
   switch (constraint) {
-    case Constraint::FixedColumnCount:
-      return fixed;
-    case Constraint::FixedRowCount:
-      return std::max(1, (childCount + fixed - 1) / fixed);
-    case Constraint::Flexible:
-      break;
+    case Constraint::FixedColumnCount: return fixed;
+    case Constraint::FixedRowCount: return std::max(1, (childCount + fixed - 1) / fixed);
+    case Constraint::Flexible: break;
   }
   const RectTransform* self = gameObject().GetComponent<RectTransform>();
   const float step = cellSize.x + spacing.x;
@@ -109,7 +106,8 @@ void GridLayoutGroup::Arrange(const std::vector<RectTransform*>& children, RectT
   const int columns = ColumnCount(count);
   const int rows = (count + columns - 1) / columns;
   const int usedColumns = std::min(columns, count);
-  const float blockWidth = static_cast<float>(usedColumns) * cellSize.x + static_cast<float>(usedColumns - 1) * spacing.x;
+  const float blockWidth =
+      static_cast<float>(usedColumns) * cellSize.x + static_cast<float>(usedColumns - 1) * spacing.x;
   const float blockHeight = static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * spacing.y;
   if (fitContent) {
     if (constraint == Constraint::FixedRowCount)

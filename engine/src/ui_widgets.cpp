@@ -175,9 +175,7 @@ struct Span {
   float min, max;
 };
 
-Span AxisSpan(const Rect& r, int axis) {
-  return axis == 0 ? Span{r.x, r.x + r.width} : Span{r.y, r.y + r.height};
-}
+Span AxisSpan(const Rect& r, int axis) { return axis == 0 ? Span{r.x, r.x + r.width} : Span{r.y, r.y + r.height}; }
 
 }  // namespace
 

@@ -5,7 +5,9 @@
 namespace headless {
 
 Runner::Runner(engine::World& world, double frameSeconds)
-    : world_(world), frameSeconds_(frameSeconds > 0 ? frameSeconds : 1.0 / 60.0), previousDevice_(world.input().device()) {
+    : world_(world),
+      frameSeconds_(frameSeconds > 0 ? frameSeconds : 1.0 / 60.0),
+      previousDevice_(world.input().device()) {
   world_.input().SetDevice(&pointer_);
 }
 

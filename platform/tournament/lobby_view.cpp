@@ -47,14 +47,10 @@ constexpr int kSortingOrder = 1000;  // above every game canvas
 // Card colour by difficulty: greener is easier.
 Color LevelColor(int level) {
   switch (level) {
-    case 10:
-      return {0.13f, 0.34f, 0.26f, 1};
-    case 11:
-      return {0.18f, 0.27f, 0.44f, 1};
-    case 12:
-      return {0.40f, 0.18f, 0.30f, 1};
-    default:
-      return kButton;
+    case 10: return {0.13f, 0.34f, 0.26f, 1};
+    case 11: return {0.18f, 0.27f, 0.44f, 1};
+    case 12: return {0.40f, 0.18f, 0.30f, 1};
+    default: return kButton;
   }
 }
 
@@ -172,8 +168,9 @@ void LobbyView::Build(engine::Transform& parent) {
   for (size_t i = 0; i < list.size(); ++i) {
     const TournamentDef& t = list[i];
     const float cardTop = -(kFirstCardTop + static_cast<float>(i) * (kCardHeight + kCardGap));
-    Button* card = MakeButton(Band(w, "Tournament " + t.name, top, 1, cardTop - kCardHeight / 2, kCardHeight, kSide, kSide),
-                              LevelColor(t.level));
+    Button* card =
+        MakeButton(Band(w, "Tournament " + t.name, top, 1, cardTop - kCardHeight / 2, kCardHeight, kSide, kSide),
+                   LevelColor(t.level));
     const size_t index = i;
     card->onClick.Subscribe([view = engine::Ref<LobbyView>(this), index] {
       if (view && view->service) view->service->EnterTournament(index);
@@ -191,8 +188,9 @@ void LobbyView::Build(engine::Transform& parent) {
   }
 
   const float afterCards = kFirstCardTop + static_cast<float>(list.size()) * (kCardHeight + kCardGap);
-  Button* room = MakeButton(Band(w, "Progression room", top, 1, -(afterCards + kTouchTarget / 2), kTouchTarget, kSide, kSide),
-                            kButton);
+  Button* room =
+      MakeButton(Band(w, "Progression room", top, 1, -(afterCards + kTouchTarget / 2), kTouchTarget, kSide, kSide),
+                 kButton);
   room->onClick.Subscribe([view = engine::Ref<LobbyView>(this)] {
     if (view && view->service) view->service->EnterProgressionRoom();
   });
@@ -206,8 +204,7 @@ void LobbyView::Build(engine::Transform& parent) {
   fixed(Write(Band(w, "Results title", top, 1, -(resultsTop + kTouchTarget / 2), 60, kSide, kSide + 300 + 24), 40,
               TextAnchor::MiddleLeft, kTitle, "Recent results", true));
   // Every recent result with its seed, and its replay when one was kept.
-  Button* all = MakeButton(Panel(w, "All results", top, {1, 1}, {-kSide, -resultsTop}, {300, kTouchTarget}),
-                           kButton);
+  Button* all = MakeButton(Panel(w, "All results", top, {1, 1}, {-kSide, -resultsTop}, {300, kTouchTarget}), kButton);
   all->onClick.Subscribe([view = engine::Ref<LobbyView>(this)] {
     if (!view) return;
     view->panelOpen_ = true;
@@ -245,7 +242,8 @@ void LobbyView::BuildPanel(engine::Transform& top) {
   auto fixed = [this](Text* text) { fixed_.push_back({text, text->text}); };
   GameObject* panel = engine::ui::CreateUIObject(w, "Results panel", &top);
   engine::ui::RectTransformOf(*panel).Stretch();
-  panel->AddComponent<Image>()->color = {kBackdrop.r, kBackdrop.g, kBackdrop.b, 1};  // nothing of the lobby shows through
+  panel->AddComponent<Image>()->color = {kBackdrop.r, kBackdrop.g, kBackdrop.b,
+                                         1};  // nothing of the lobby shows through
   panel_ = panel;
   engine::Transform& p = panel->transform();
 
@@ -269,21 +267,22 @@ void LobbyView::BuildPanel(engine::Transform& top) {
   for (size_t i = 0; i < kPanelRows; ++i) {
     const float rowTop = kFirstRowTop + static_cast<float>(i) * (kRowHeight + kRowGap);
     ResultRow r;
-    GameObject* row = Band(w, "Result " + std::to_string(i + 1), p, 1, -(rowTop + kRowHeight / 2), kRowHeight, kSide, kSide);
+    GameObject* row =
+        Band(w, "Result " + std::to_string(i + 1), p, 1, -(rowTop + kRowHeight / 2), kRowHeight, kSide, kSide);
     row->AddComponent<Image>()->color = kButton;
     engine::Transform& face = row->transform();
     constexpr float kScoreWidth = 160;
     const float textRight = kPad + kWatchWidth + 24;
-    r.name = Write(Band(w, "Name", face, 1, -38, 56, kPad, textRight + kScoreWidth + 16), 38, TextAnchor::MiddleLeft, kTitle,
-                   {}, true);
+    r.name = Write(Band(w, "Name", face, 1, -38, 56, kPad, textRight + kScoreWidth + 16), 38, TextAnchor::MiddleLeft,
+                   kTitle, {}, true);
     r.score = Write(Band(w, "Score", face, 1, -38, 56, kPad, textRight), 44, TextAnchor::MiddleRight, kTitle, {}, true);
     // Two lines, and a third under them for a result from an earlier seed (Refresh centres them).
     r.details = Write(Band(w, "Details", face, 1, -90, 44, kPad, textRight), 34, TextAnchor::MiddleLeft, kOnCard);
     r.earlier = Write(Band(w, "Earlier", face, 1, -136, 40, kPad, textRight), 32, TextAnchor::MiddleLeft, kCash,
                       "An earlier seed");
     fixed(r.earlier.get());
-    Button* watch = MakeButton(Panel(w, "Watch", face, {1, 0.5f}, {-(kPad / 2), 0}, {kWatchWidth, kTouchTarget}),
-                               LevelColor(10));
+    Button* watch =
+        MakeButton(Panel(w, "Watch", face, {1, 0.5f}, {-(kPad / 2), 0}, {kWatchWidth, kTouchTarget}), LevelColor(10));
     watch->onClick.Subscribe([view = engine::Ref<LobbyView>(this), i] {
       // A replay takes a world of its own: the application plays it and comes back to the lobby.
       if (view && view->service && i < view->shown_.size()) view->service->WatchReplay(view->shown_[i]);
@@ -310,8 +309,7 @@ void LobbyView::Refresh() {
   const std::vector<TournamentDef>& list = service->tournaments();
   for (size_t i = 0; i < list.size() && i < details_.size(); ++i) {
     if (details_[i])
-      details_[i]->text =
-          tr("Level {0} \xc2\xb7 Seed {1}", {std::to_string(list[i].level), ShortSeed(list[i].seed)});
+      details_[i]->text = tr("Level {0} \xc2\xb7 Seed {1}", {std::to_string(list[i].level), ShortSeed(list[i].seed)});
     if (!bests_[i]) continue;
     const std::optional<int32_t> best = service->BestScore(list[i].name, list[i].seed);
     bests_[i]->text = best ? tr("Best {0}", {std::to_string(*best)}) : tr("No score yet");
@@ -331,11 +329,10 @@ void LobbyView::Refresh() {
     const int64_t now = world().service<engine::WallClock>().UnixSeconds();
     // Whole minutes, rounded up, so it never reads "0 min" before the change.
     const int64_t minutes = next ? std::max<int64_t>(1, (*next - now + 59) / 60) : 0;
-    rotation_->text = !next ? std::string()
-                      : minutes >= 60
-                          ? tr("New targets and winds in {0} h {1} min",
-                               {std::to_string(minutes / 60), std::to_string(minutes % 60)})
-                          : tr("New targets and winds in {0} min", {std::to_string(minutes)});
+    rotation_->text = !next           ? std::string()
+                      : minutes >= 60 ? tr("New targets and winds in {0} h {1} min",
+                                           {std::to_string(minutes / 60), std::to_string(minutes % 60)})
+                                      : tr("New targets and winds in {0} min", {std::to_string(minutes)});
   }
   if (!service->screenTaken()) panelOpen_ = false;
   if (resultsButton_) {

@@ -44,8 +44,7 @@ std::optional<T> ParseWhole(const std::optional<std::string>& text) {
 
 // A store id goes into file names: sixteen lowercase hex digits and nothing else.
 bool IsStoreId(const std::optional<std::string>& text) {
-  return text && text->size() == 16 &&
-         text->find_first_not_of("0123456789abcdef") == std::string::npos;
+  return text && text->size() == 16 && text->find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 // Holds a lock on a folder for as long as it lives: shared while a replay is written there,
@@ -95,8 +94,9 @@ std::unique_ptr<ServiceStore> OpenServiceStore(const engine::StoreLocation& path
                        "); the file is left as it is, and progression and results are kept in memory for this run");
   }
   if (auto store = ServiceStore::OpenInMemory()) return store;
-  engine::Log::Error("Tournament service: no store at all, not even in memory; progression and results are not kept "
-                     "this run");
+  engine::Log::Error(
+      "Tournament service: no store at all, not even in memory; progression and results are not kept "
+      "this run");
   return ServiceStore::Unusable();
 }
 
@@ -198,8 +198,9 @@ uint64_t LocalTournamentService::KeptOrNewSecret() {
   if (const std::optional<uint64_t> kept = ParseWhole<uint64_t>(store_->Get(kOwnNamespace, kSecretKey))) return *kept;
   const uint64_t secret = FreshSeed();
   if (!store_->Put(kOwnNamespace, kSecretKey, std::to_string(secret)))
-    engine::Log::Error("Tournament service: its seed secret could not be kept in the store; the seeds hold for this "
-                       "run only");
+    engine::Log::Error(
+        "Tournament service: its seed secret could not be kept in the store; the seeds hold for this "
+        "run only");
   return secret;
 }
 

@@ -24,8 +24,8 @@ float RecordingTournamentClient::RandomFloat(float min, float max) {
 
 int RecordingTournamentClient::RandomInt(int min, int max) {
   const int value = inner_->RandomInt(min, max);
-  draws_.push_back({RecordedDraw::Kind::Int, static_cast<double>(min), static_cast<double>(max),
-                    static_cast<double>(value)});
+  draws_.push_back(
+      {RecordedDraw::Kind::Int, static_cast<double>(min), static_cast<double>(max), static_cast<double>(value)});
   return value;
 }
 

@@ -37,7 +37,8 @@ TournamentDef TournamentOf(const engine::ReplayHeader& h) {
 std::string ReplayVerdict::Describe() const {
   if (verified) return "verified";
   std::string out = "departs";
-  if (departedFrame) out += " at frame " + std::to_string(*departedFrame) + " (shot " + std::to_string(departedShot) + ")";
+  if (departedFrame)
+    out += " at frame " + std::to_string(*departedFrame) + " (shot " + std::to_string(departedShot) + ")";
   if (!replayedScore) out += "; the replayed match reported no score";
   return out;
 }

@@ -96,8 +96,7 @@ bool Apply(size_t flag, std::string_view value, ServiceOptions& options) {
       // On the command line a switch arrives as "on"; the variable says "1".
       if (value == "on" || value == "1") return options.rotate = true, true;
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
 

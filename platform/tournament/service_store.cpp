@@ -68,8 +68,7 @@ const engine::SqliteLayout& Layout(int version = kCurrentVersion) {
     l.application_id = kApplicationId;
     l.version = v;
     l.tables = {
-        {"progression",
-         {{"namespace", "TEXT", true, 1}, {"key", "TEXT", true, 2}, {"value", "TEXT", true, 0}}},
+        {"progression", {{"namespace", "TEXT", true, 1}, {"key", "TEXT", true, 2}, {"value", "TEXT", true, 0}}},
         {"results",
          {{"id", "INTEGER", false, 1},
           {"tournament", "TEXT", true, 0},
@@ -185,8 +184,8 @@ std::unique_ptr<ServiceStore> ServiceStore::Open(const engine::StoreLocation& lo
           engine::Log::Info("Tournament service: its store \"" + location.string() + "\" is brought up to version " +
                             std::to_string(kCurrentVersion));
         else
-          engine::Log::Warning("Tournament service: its store \"" + location.string() +
-                               "\" stays at version 1 (" + why + "); the lobby reads it without the newer index");
+          engine::Log::Warning("Tournament service: its store \"" + location.string() + "\" stays at version 1 (" +
+                               why + "); the lobby reads it without the newer index");
       }
     }
   }
@@ -205,8 +204,8 @@ std::unique_ptr<ServiceStore> ServiceStore::Open(const engine::StoreLocation& lo
   sqlite3_busy_timeout(store->db_, kBusyTimeoutMs);
   if (!store->Prepare(error)) return nullptr;
   if (store->readOnly_)
-    engine::Log::Warning("Tournament service: its store \"" + location.string() + "\" is read-only (" +
-                         opening.reason + "): progression and results are read, but nothing new is kept");
+    engine::Log::Warning("Tournament service: its store \"" + location.string() + "\" is read-only (" + opening.reason +
+                         "): progression and results are read, but nothing new is kept");
   return store;
 }
 
@@ -214,8 +213,7 @@ std::unique_ptr<ServiceStore> ServiceStore::OpenInMemory() {
   std::unique_ptr<ServiceStore> store(new ServiceStore());
   store->inMemory_ = true;
   std::string error = "out of memory";
-  bool ok =
-      sqlite3_open_v2(":memory:", &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+  bool ok = sqlite3_open_v2(":memory:", &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
   if (!ok && store->db_) error = sqlite3_errmsg(store->db_);
   for (const char* sql : Layout().create) ok = ok && RunOnce(store->db_, sql, &error);
   if (!ok || !store->Prepare(&error)) {
@@ -263,8 +261,8 @@ bool ServiceStore::Prepare(std::string* error) {
 }
 
 void ServiceStore::FinalizeStatements() {
-  for (sqlite3_stmt** statement : {&get_, &put_, &addResult_, &trimResults_, &recent_, &best_, &bestForSeed_, &begin_,
-                                   &commit_, &rollback_}) {
+  for (sqlite3_stmt** statement :
+       {&get_, &put_, &addResult_, &trimResults_, &recent_, &best_, &bestForSeed_, &begin_, &commit_, &rollback_}) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
   }
@@ -283,9 +281,9 @@ void ServiceStore::KeepFileInPlace() {
   if (readOnly_ || inMemory_ || !db_) return;
   const engine::SqliteFileState state = homeless_ ? engine::SqliteFileState::Gone : engine::CheckSqliteFile(db_);
   if (!homeless_ && state == engine::SqliteFileState::InPlace) return;
-  const std::string how = homeless_                                   ? lostHow_
+  const std::string how = homeless_                                ? lostHow_
                           : state == engine::SqliteFileState::Gone ? "was deleted"
-                                                                      : "was replaced by another file";
+                                                                   : "was replaced by another file";
   const std::string name = "Tournament service: its store \"" + path_.string() + "\"";
   FinalizeStatements();
   // The fresh file is of the current version (with the index); the rows keep their numbers, so the
@@ -348,8 +346,7 @@ bool ServiceStore::PutOne(std::string_view nameSpace, std::string_view key, std:
   return false;
 }
 
-bool ServiceStore::PutAll(std::string_view nameSpace,
-                          const std::vector<std::pair<std::string, std::string>>& entries) {
+bool ServiceStore::PutAll(std::string_view nameSpace, const std::vector<std::pair<std::string, std::string>>& entries) {
   if (readOnly_ || !Usable("write")) return false;
   KeepFileInPlace();  // before the transaction: a reopening replaces the connection
   if (readOnly_) return false;

@@ -38,10 +38,11 @@ int64_t PeriodOf(int64_t unixSeconds, int64_t periodSeconds) {
 
 int64_t PeriodStart(int64_t period, int64_t periodSeconds) { return period * periodSeconds; }
 
-uint64_t PeriodSeed(uint64_t secret, int64_t periodSeconds, int64_t period, uint64_t draw, std::string_view tournament) {
+uint64_t PeriodSeed(uint64_t secret, int64_t periodSeconds, int64_t period, uint64_t draw,
+                    std::string_view tournament) {
   uint64_t h = Mix(secret);
-  for (const uint64_t part : {static_cast<uint64_t>(periodSeconds), static_cast<uint64_t>(period), draw,
-                              NameHash(tournament)})
+  for (const uint64_t part :
+       {static_cast<uint64_t>(periodSeconds), static_cast<uint64_t>(period), draw, NameHash(tournament)})
     h = Mix(h ^ part);
   return h;
 }

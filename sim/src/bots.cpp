@@ -8,13 +8,13 @@
 namespace sim {
 namespace {
 
-constexpr float kRayLength = 200;      // the shot solution scales the forward vector by this
-constexpr float kTurnRate = 0.3f;      // degrees per second per unit of accumulated drag
-constexpr float kDragScale = 0.5f;     // the drag is scaled by 512 / width x 0.5
-constexpr float kGain = 5;             // 1/s: how fast the steady bot closes the angle
-constexpr float kMaxRate = 40;         // degrees per second
-constexpr float kLatestAim = 0.80f;    // the steady bot lets go by this aim value at the latest
-constexpr float kMaxOffset = 300;      // pixels from the press point
+constexpr float kRayLength = 200;    // the shot solution scales the forward vector by this
+constexpr float kTurnRate = 0.3f;    // degrees per second per unit of accumulated drag
+constexpr float kDragScale = 0.5f;   // the drag is scaled by 512 / width x 0.5
+constexpr float kGain = 5;           // 1/s: how fast the steady bot closes the angle
+constexpr float kMaxRate = 40;       // degrees per second
+constexpr float kLatestAim = 0.80f;  // the steady bot lets go by this aim value at the latest
+constexpr float kMaxOffset = 300;    // pixels from the press point
 
 float Degrees(float radians) { return radians * 57.29577951308232f; }
 
@@ -113,7 +113,8 @@ class WildBot final : public Bot {
     step_ = RandomStep();
   }
   engine::Vec2 PressPoint(int width, int height) override {
-    return {random_.Range(0.2f, 0.8f) * static_cast<float>(width), random_.Range(0.3f, 0.7f) * static_cast<float>(height)};
+    return {random_.Range(0.2f, 0.8f) * static_cast<float>(width),
+            random_.Range(0.3f, 0.7f) * static_cast<float>(height)};
   }
   Hand Aim(const Sight& s) override {
     // A wandering hand: the drift changes now and then, the finger stays near where it went down.

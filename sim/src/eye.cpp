@@ -25,7 +25,8 @@ engine::Vec2 Eye::Centre(engine::GameObject& object) {
 bool Eye::Reachable(engine::ui::Button& button) const {
   if (!button.isActiveAndEnabled() || !button.interactable || !button.gameObject().activeInHierarchy()) return false;
   if (!engine::ui::GroupsAllowInteraction(button.gameObject())) return false;
-  const std::vector<engine::ui::Graphic*> hits = engine::ui::EventSystem::Of(world_).RaycastAll(Centre(button.gameObject()));
+  const std::vector<engine::ui::Graphic*> hits =
+      engine::ui::EventSystem::Of(world_).RaycastAll(Centre(button.gameObject()));
   return !hits.empty() && Under(hits.front()->gameObject(), button.gameObject());
 }
 

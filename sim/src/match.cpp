@@ -10,9 +10,9 @@
 #include "boost_hud/booster.h"
 #include "boost_hud/counter.h"
 #include "engine/animation.h"
-#include "engine/compat.h"
 #include "engine/audio.h"
 #include "engine/camera.h"
+#include "engine/compat.h"
 #include "engine/det_math.h"
 #include "engine/haptics.h"
 #include "engine/template.h"
@@ -21,9 +21,9 @@
 #include "match/game_controller.h"
 #include "match/game_level.h"
 #include "match/magistrate.h"
-#include "scenes/game_scene.h"
 #include "progression/progression_tables.h"
 #include "progression/saved_values.h"
+#include "scenes/game_scene.h"
 #include "scenes/shell_scenes.h"
 #include "shooting/shooting_bullet.h"
 #include "shooting/shooting_gun.h"
@@ -77,7 +77,8 @@ std::string ShownAction(const Booster& booster) {
   for (Booster::Action action : {Booster::Action::ScoreBonus, Booster::Action::MaxZoom, Booster::Action::ClearWind}) {
     const auto index = static_cast<size_t>(Booster::VariantIndex(action));
     if (index < booster.BoostVariants.size())
-      if (const engine::ui::Image* icon = booster.BoostVariants[index].get(); icon && icon->gameObject().activeInHierarchy())
+      if (const engine::ui::Image* icon = booster.BoostVariants[index].get();
+          icon && icon->gameObject().activeInHierarchy())
         return Booster::Name(action);
   }
   return Booster::Name(Booster::Action::None);
@@ -129,7 +130,7 @@ Simulator::Simulator(const SimOptions& options)
   cup.cash = options_.cash;
   cup.seed = options_.tournamentSeed;
   service_ = std::make_unique<tournament_local::LocalTournamentService>(*world_, tournament_local::ServiceOptions{},
-                                                                         std::vector{cup});
+                                                                        std::vector{cup});
   service_->recorder().engineSeed = options_.engineSeed;
   service_->SetReplaySavedValueCheck(content::SavedValueProblem);
   recorder_ = std::make_unique<tournament_local::RecordingTournamentClient>(*service_);
@@ -184,7 +185,8 @@ void Simulator::Observe() {
   // Until the next match's scene is up, what shows is the match just left.
   if (lastReferee_ && Magistrate::Instance.get() == lastReferee_.get()) return;
   Watch& w = *watch_;
-  if (ShootingPlayerController* shooter = ShootingPlayerController::instance().get(); shooter && shooter != w.shooter.get()) {
+  if (ShootingPlayerController* shooter = ShootingPlayerController::instance().get();
+      shooter && shooter != w.shooter.get()) {
     if (ShootingPlayerController* old = w.shooter.get()) old->onFire.Unsubscribe(w.fireListener);
     w.shooter = shooter;
     Watch* watch = &w;
@@ -291,8 +293,7 @@ void Simulator::PlanBoosters(const std::vector<std::string>& won) {
     // A dim button is one that cannot be pressed.
     const bool enabled = button && button->interactable;
     switch (options_.boosters) {
-      case BoosterUse::None:
-        break;
+      case BoosterUse::None: break;
       case BoosterUse::All:
         if (enabled) boosterPlan_[k] = std::min(static_cast<int>(k) + 1, 5);
         break;
@@ -403,7 +404,8 @@ Sight Simulator::Look(double aimSeconds) const {
     s.cameraForward = camera->gameObject().transform().forward();
   }
   for (ShootingTarget* target : world_->FindObjectsOfType<ShootingTarget>())
-    s.targets.push_back({target->gameObject().transform().position(), target->targetRadius, std::max(1, target->ringCount())});
+    s.targets.push_back(
+        {target->gameObject().transform().position(), target->targetRadius, std::max(1, target->ringCount())});
   if (const Magistrate* referee = Magistrate::Instance.get()) {
     s.windIntensity = Eye::WindFromText(Eye::Read(referee->WindText.get()));
     if (const engine::ui::Image* arrow = referee->WindArrow.get())
@@ -411,7 +413,8 @@ Sight Simulator::Look(double aimSeconds) const {
   }
   // The armed weapon's projectile: the weapon's card says how much it holds against the wind.
   if (ShootingGun* gun = shooter ? shooter->gunController() : nullptr; gun && gun->bulletPref)
-    if (ShootingBullet* bullet = gun->bulletPref->PrototypeComponent<ShootingBullet>(*world_); bullet && bullet->windResistance)
+    if (ShootingBullet* bullet = gun->bulletPref->PrototypeComponent<ShootingBullet>(*world_);
+        bullet && bullet->windResistance)
       s.windResistance = bullet->windResistance->value;
   return s;
 }
@@ -503,9 +506,9 @@ bool Simulator::WaitReady() {
 
 bool Simulator::ShotIconsLeft() const {
   const Magistrate* referee = Magistrate::Instance.get();
-  return referee && std::any_of(referee->Bullets.begin(), referee->Bullets.end(), [](const engine::Ref<engine::ui::Image>& i) {
-           return i && i->gameObject().activeInHierarchy();
-         });
+  return referee &&
+         std::any_of(referee->Bullets.begin(), referee->Bullets.end(),
+                     [](const engine::Ref<engine::ui::Image>& i) { return i && i->gameObject().activeInHierarchy(); });
 }
 
 void Simulator::PlayShots() {
@@ -518,7 +521,7 @@ void Simulator::PlayShots() {
       return;
     }
     ++attempts;
-      PressBoosters(static_cast<int>(watch_->shots.size()) + 1);
+    PressBoosters(static_cast<int>(watch_->shots.size()) + 1);
     PlayShot();
   }
 }
@@ -578,7 +581,8 @@ void Simulator::CollectSetting(MatchReport& report) {
       if (const ShootingTargetSetting* rig = level->targetSetting().get()) {
         report.rigName = rig->gameObject().name();
         for (size_t i = 0; i < level->TargetPrefs.size(); ++i)
-          if (level->TargetPrefs[i] && level->TargetPrefs[i]->name() == report.rigName) report.rig = static_cast<int>(i);
+          if (level->TargetPrefs[i] && level->TargetPrefs[i]->name() == report.rigName)
+            report.rig = static_cast<int>(i);
       }
     }
   }

@@ -22,15 +22,19 @@ ReplayCheck Check(const engine::ReplayRead& read) {
   out.recordedScore = v.recordedScore;
   out.replayedScore = v.replayedScore;
   const std::string replayed = v.replayedScore ? std::to_string(*v.replayedScore) : std::string("none");
-  out.summary = "recorded score " + std::to_string(v.recordedScore) + ", replayed score " + replayed + ", " +
-                v.Describe();
+  out.summary =
+      "recorded score " + std::to_string(v.recordedScore) + ", replayed score " + replayed + ", " + v.Describe();
   return out;
 }
 
 }  // namespace
 
-ReplayCheck VerifyReplayBytes(std::span<const uint8_t> bytes) { return Check(engine::DecodeReplay(bytes, content::SavedValueProblem)); }
+ReplayCheck VerifyReplayBytes(std::span<const uint8_t> bytes) {
+  return Check(engine::DecodeReplay(bytes, content::SavedValueProblem));
+}
 
-ReplayCheck VerifyReplayFile(const std::string& path) { return Check(engine::ReadReplayFile(path, content::SavedValueProblem)); }
+ReplayCheck VerifyReplayFile(const std::string& path) {
+  return Check(engine::ReadReplayFile(path, content::SavedValueProblem));
+}
 
 }  // namespace sim

@@ -63,9 +63,9 @@ void SaveManager::Awake() {
 void SaveManager::WriteFirstRunDefaults() {
   // "FirstPlay" goes last, so a first run cut short writes every default again next time.
   static const std::pair<const char*, int32_t> kDefaults[] = {
-      {"Language", 0},        {"Music", 1},           {"Sound", 1},       {"Haptic", 1},
-      {"MusicVolume", 100},   {"SoundVolume", 100},   {"Weapon_0_Opened", 1},
-      {"RedDot_0_Opened", 1}, {"Weapon", 0},          {"RedDot", 0},      {"FirstPlay", 1},
+      {"Language", 0},      {"Music", 1},         {"Sound", 1},           {"Haptic", 1},
+      {"MusicVolume", 100}, {"SoundVolume", 100}, {"Weapon_0_Opened", 1}, {"RedDot_0_Opened", 1},
+      {"Weapon", 0},        {"RedDot", 0},        {"FirstPlay", 1},
   };
   for (const auto& [key, value] : kDefaults) Save(key, value);
 }

@@ -11,7 +11,6 @@ void MultiLanguageText::Awake() {
   const auto entries = LoadLocalization(world());
   if (!entries) return;
   const SoundManager* manager = SoundManager::Instance.get();
-  const LanguageInfo language =
-      manager ? manager->Language : static_cast<LanguageInfo>(SaveManager::Load("Language"));
+  const LanguageInfo language = manager ? manager->Language : static_cast<LanguageInfo>(SaveManager::Load("Language"));
   text->text = TranslateText(*entries, language, text->text);
 }

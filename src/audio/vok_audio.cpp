@@ -10,7 +10,8 @@ void Vok_AudioManager::Awake() { toolkit::RegisterLastCreated(Instance, this); }
 
 void Vok_AudioManager::Play(const Vok_AudioSetting& setting) { Play(setting.audioClip, setting.isMusic, false, 0); }
 
-void Vok_AudioManager::Play(std::shared_ptr<engine::AudioClip> clip, bool isMusic, bool /*isOnlyOne*/, float /*waitTime*/) {
+void Vok_AudioManager::Play(std::shared_ptr<engine::AudioClip> clip, bool isMusic, bool /*isOnlyOne*/,
+                            float /*waitTime*/) {
   // The sound manager owns the music channel; the template's music requests would fight it.
   if (!clip || isMusic) return;
   SoundManager::PlayEnvironmentSound(std::move(clip));

@@ -91,7 +91,8 @@ void SpinInfo::Spin(BoostMachine& machine, float dt) {
   if (!symbol || !line) {
     // Nothing to bring under the pay line: settle as it is rather than creep for ever (the match
     // starts only once every reel has settled).
-    engine::Log::Error(std::string("BoostMachine: a reel cannot settle: ") + (symbol ? "no pay line" : "no drawn symbol"));
+    engine::Log::Error(std::string("BoostMachine: a reel cannot settle: ") +
+                       (symbol ? "no pay line" : "no drawn symbol"));
     SpinEnd = true;
     return;
   }
@@ -110,7 +111,8 @@ void SpinInfo::Spin(BoostMachine& machine, float dt) {
 void BoostMachine::Awake() {
   Instance = this;
   if (!Line) {
-    if (::Line* marker = world().FindObjectOfType<::Line>(true)) Line = marker->gameObject().GetComponent<RectTransform>();
+    if (::Line* marker = world().FindObjectOfType<::Line>(true))
+      Line = marker->gameObject().GetComponent<RectTransform>();
     if (!Line) engine::Log::Error("BoostMachine: no pay line in the scene (no object carries the Line marker)");
   }
 }
@@ -151,7 +153,8 @@ void BoostMachine::StartSpin() {
   for (SpinInfo& reel : Spinners) {
     const int a = Magistrate::ZobrixRandom(0, 3);
     reel.SelectedBoost.reset();
-    if (a >= 0 && static_cast<size_t>(a) < reel.Boosters.size()) reel.SelectedBoost = reel.Boosters[static_cast<size_t>(a)];
+    if (a >= 0 && static_cast<size_t>(a) < reel.Boosters.size())
+      reel.SelectedBoost = reel.Boosters[static_cast<size_t>(a)];
     if (a == 1) SaveManager::Increment(kMaxTarget);
     x += 0.5f;
     reel.SetTimer(x);
@@ -169,8 +172,10 @@ void BoostMachine::Update() {
   if (FirstClick || Spinning) return;
   for (const SpinInfo& reel : Spinners)
     if (reel.GetSpinStatus(*this)) return;
-  if (Timer > 0) Timer -= dt;
-  else ExitBoostMachine();
+  if (Timer > 0)
+    Timer -= dt;
+  else
+    ExitBoostMachine();
 }
 
 void BoostMachine::ExitBoostMachine() {

@@ -42,7 +42,8 @@ void Booster::Activate(Action boostType) {
     if (Image* image = variant.get()) image->gameObject().SetActive(false);
   BoosterType = boostType;
   const int index = VariantIndex(boostType);
-  if (index >= 0 && static_cast<size_t>(index) < BoostVariants.size()) TargetBoost = BoostVariants[static_cast<size_t>(index)];
+  if (index >= 0 && static_cast<size_t>(index) < BoostVariants.size())
+    TargetBoost = BoostVariants[static_cast<size_t>(index)];
   for (const engine::Ref<Image>& variant : BoostVariants)
     if (Image* image = variant.get()) image->color = engine::Color::White();
   if (Image* shown = TargetBoost.get()) shown->gameObject().SetActive(true);
@@ -66,8 +67,7 @@ void Booster::ActivateBooster() {
       shooter->useClearWind = true;
       if (GameController* game = GameController::instance().get()) game->ClearWind();
       break;
-    case Action::None:
-      break;
+    case Action::None: break;
   }
   Deactivate();
 }

@@ -32,8 +32,10 @@ engine::Sequence Counter::Ticks() {
       Score = TargetScore;
       if (auto* player = gameObject().GetComponent<engine::ClipPlayer>()) {
         player->Stop();
-        if (player->HasClip(animationClip)) player->Play(animationClip);
-        else player->Play();
+        if (player->HasClip(animationClip))
+          player->Play(animationClip);
+        else
+          player->Play();
       }
       SetText(Score);
       break;

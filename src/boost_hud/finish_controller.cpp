@@ -13,7 +13,8 @@ void FinishController::OnEnable() {
   const std::vector<AchievementInfo> achievements = AchievementsManager::GetAllAchievementsInfo();
   std::vector<bool> before;
   before.reserve(achievements.size());
-  for (const AchievementInfo& achievement : achievements) before.push_back(AchievementsManager::IsCompleted(achievement));
+  for (const AchievementInfo& achievement : achievements)
+    before.push_back(AchievementsManager::IsCompleted(achievement));
 
   AchievementsManager::UpdateInfo();
 

@@ -21,6 +21,8 @@ void ShootingGameBooster::Save() { world().store().SetInt(Key(type), m_count); }
 void ShootingGameBooster::ChangeCount(int changeValue) {
   // Widened so a large change saturates instead of wrapping.
   const long long next = static_cast<long long>(m_count) + changeValue;
-  m_count = next < 0 ? 0 : next > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(next);
+  m_count = next < 0                                 ? 0
+            : next > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                     : static_cast<int>(next);
   Save();
 }

@@ -9,7 +9,7 @@
 class UI_ShowGameInfo : public engine::Component {
  public:
   enum class InfoType {
-    Bullet = 0,         // shots left
+    Bullet = 0,  // shots left
     Score = 1,
     BestScore = 2,
     RoundLeft = 3,
@@ -17,7 +17,7 @@ class UI_ShowGameInfo : public engine::Component {
     TimeFloatLeft = 5,  // "0.00"
     RewardCoin = 6,     // "X" + value
     KillInfo = 7,
-    RewardExp = 8,      // "X" + value
+    RewardExp = 8,  // "X" + value
   };
 
   // configured (scene data)

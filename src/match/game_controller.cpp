@@ -127,10 +127,14 @@ void GameController::OnFire(const FireDataPtr& /*fireData*/) {
 
 int GameController::ShotPoints(int ring, float aimValue, bool scoreBonus) {
   int p = ring * 100;
-  if (aimValue >= 0.75f) p = CeilProduct(p, kAimFactor4);
-  else if (aimValue >= 0.5f) p = CeilProduct(p, kAimFactor3);
-  else if (aimValue >= 0.25f) p = CeilProduct(p, kAimFactor2);
-  else if (aimValue > 0) p = CeilProduct(p, kAimFactor1);
+  if (aimValue >= 0.75f)
+    p = CeilProduct(p, kAimFactor4);
+  else if (aimValue >= 0.5f)
+    p = CeilProduct(p, kAimFactor3);
+  else if (aimValue >= 0.25f)
+    p = CeilProduct(p, kAimFactor2);
+  else if (aimValue > 0)
+    p = CeilProduct(p, kAimFactor1);
   if (scoreBonus) p = CeilProduct(p, kScoreBonusFactor);
   return p;
 }
@@ -217,8 +221,10 @@ void GameController::UpdateWind() {
     if (engine::Transform* parent = referee->WindArrow->transform().parent())
       if (auto* pulse = parent->gameObject().GetComponent<engine::ClipPlayer>()) {
         pulse->Stop();
-        if (pulse->HasClip(referee->pulseClip)) pulse->Play(referee->pulseClip);
-        else pulse->Play();
+        if (pulse->HasClip(referee->pulseClip))
+          pulse->Play(referee->pulseClip);
+        else
+          pulse->Play();
       }
   }
 }

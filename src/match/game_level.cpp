@@ -15,9 +15,9 @@ namespace {
 
 struct Difficulty {
   int level;
-  float fastestFactor;  // tween durations are multiplied by a factor drawn from [this, 2)
+  float fastestFactor;           // tween durations are multiplied by a factor drawn from [this, 2)
   int minDistance, maxDistance;  // [min, max)
-  float maxWind;        // wind intensity drawn from [0.5, this)
+  float maxWind;                 // wind intensity drawn from [0.5, this)
 };
 
 constexpr Difficulty kDifficulties[] = {

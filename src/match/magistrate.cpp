@@ -413,8 +413,10 @@ void Magistrate::RestartClip(engine::GameObject* object, const std::string& clip
   auto* player = object->GetComponent<engine::ClipPlayer>();
   if (!player) return;
   player->Stop();
-  if (player->HasClip(clip)) player->Play(clip);
-  else player->Play();
+  if (player->HasClip(clip))
+    player->Play(clip);
+  else
+    player->Play();
 }
 
 void Magistrate::SetShown(const engine::Ref<engine::GameObject>& object, bool shown) { SetShown(object.get(), shown); }

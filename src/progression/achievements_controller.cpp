@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "progression/achievements_manager.h"
 #include "app/save_manager.h"
+#include "progression/achievements_manager.h"
 
 namespace {
 

@@ -239,8 +239,8 @@ void CustomizeController::UpdateRedDotsUI() {
     SetShown(dot.Locker, false);
     SetShown(dot.LockedText, false);
     SetShown(dot.OpenButton, false);
-    engine::ui::Image* picture =
-        dot.MainButton ? dot.MainButton->gameObject().GetComponent<engine::ui::Image>() : nullptr;
+    engine::ui::Image* picture = dot.MainButton ? dot.MainButton->gameObject().GetComponent<engine::ui::Image>()
+                                                : nullptr;
     if (RedDotOpened(i)) {
       if (dot.MainImage) dot.MainImage->color = engine::Color::White();
       if (picture) picture->sprite = i == chosen ? dot.ChoosedSprite : dot.ActiveSprite;

@@ -28,14 +28,11 @@ void ProgressBadge::Set() {
   }
   if (_element.State()) return;
   switch (_type) {
-    case BadgeType::Finish:
-      break;
+    case BadgeType::Finish: break;
     case BadgeType::Panel:
       if (_canvasGroup) _canvasGroup->SetAlpha(kOpenPanelAlpha);
       break;
     case BadgeType::Main:
-    case BadgeType::None:
-      gameObject().SetActive(false);
-      break;
+    case BadgeType::None: gameObject().SetActive(false); break;
   }
 }

@@ -100,10 +100,11 @@ void ShootingPlayer::SetRoundScore(int roundCount, int score) {
 }
 
 const std::array<const char*, 30>& ShootingPlayer::RandomNames() {
-  static const std::array<const char*, 30> names = {
-      "Alex",  "Bruno", "Carla", "Dmitri", "Elena", "Felix", "Greta", "Hugo",  "Ines",   "Jonas",
-      "Katya", "Liam",  "Mara",  "Nikolai", "Olga", "Pablo", "Quinn", "Rosa",  "Sven",   "Tanya",
-      "Umar",  "Vera",  "Wes",   "Xenia",  "Yuri",  "Zoe",   "Anton", "Bea",   "Cyril",  "Dana"};
+  static const std::array<const char*, 30> names = {"Alex",  "Bruno",   "Carla", "Dmitri", "Elena", "Felix",
+                                                    "Greta", "Hugo",    "Ines",  "Jonas",  "Katya", "Liam",
+                                                    "Mara",  "Nikolai", "Olga",  "Pablo",  "Quinn", "Rosa",
+                                                    "Sven",  "Tanya",   "Umar",  "Vera",   "Wes",   "Xenia",
+                                                    "Yuri",  "Zoe",     "Anton", "Bea",    "Cyril", "Dana"};
   return names;
 }
 

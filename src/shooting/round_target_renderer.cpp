@@ -173,8 +173,7 @@ void RoundTargetRenderer::RestMesh(ShootingTarget* setTarget) {
     mesh_->name = "RoundTargetFace";
     meshFilter->sharedMesh = mesh_;
   }
-  mesh_->SetGeometry(std::move(face.positions), std::move(face.colors), std::move(face.uvs),
-                     std::move(face.triangles));
+  mesh_->SetGeometry(std::move(face.positions), std::move(face.colors), std::move(face.uvs), std::move(face.triangles));
   meshRenderer->sharedMaterial = target.roundMaterial;
   if (engine::Material* material = target.roundMaterial.get()) {
     // The face shows its vertex colours over the atlas, and the number cells' empty corners must

@@ -11,7 +11,7 @@
 
 namespace {
 constexpr float kFlyingAfterRealSeconds = 1.0f;
-constexpr float kDestroyDelay = 1.0f;               // game seconds after the flight has ended
+constexpr float kDestroyDelay = 1.0f;                // game seconds after the flight has ended
 const engine::Vec3 kHitEffectOffset{0, 0, -0.075f};  // towards the shooter
 const engine::Vec3 kChaseOffset{-0.15f, 0.025f, -1.25f};
 const engine::Vec3 kChaseAngles{5, 10, -10};
@@ -76,7 +76,8 @@ void ShootingBullet::Update() {
 void ShootingBullet::UpdateChaseCamera() {
   engine::World& w = world();
   const float s = w.timeScale();  // before this frame's ramp
-  const engine::Vec3 camera = transform().position() + engine::Vec3(kChaseOffset.x - s, kChaseOffset.y, kChaseOffset.z - s);
+  const engine::Vec3 camera =
+      transform().position() + engine::Vec3(kChaseOffset.x - s, kChaseOffset.y, kChaseOffset.z - s);
   const engine::Quat rotation = engine::math::FromEuler(kChaseAngles);
   CameraController* rig = CameraController::Instance.get();
   if (BulletFlying) {

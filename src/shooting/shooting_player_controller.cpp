@@ -92,10 +92,8 @@ bool ShootingPlayerController::isRotateView() const {
     case PlayerGamingStatus::Load:
     case PlayerGamingStatus::Fire:
     case PlayerGamingStatus::BulletFly:
-    case PlayerGamingStatus::ShowHitPos:
-      return false;
-    default:
-      return true;
+    case PlayerGamingStatus::ShowHitPos: return false;
+    default: return true;
   }
 }
 
@@ -163,9 +161,7 @@ void ShootingPlayerController::SetGamingStatus(PlayerGamingStatus status) {
     case PlayerGamingStatus::Aim:
       if (!m_isAIControl) StartRotateView();
       break;
-    case PlayerGamingStatus::Fire:
-      StopBreathing();
-      break;
+    case PlayerGamingStatus::Fire: StopBreathing(); break;
     case PlayerGamingStatus::BulletFly:
       if (m_isSlowMotion) {
         world().SetTimeScale(kSlowMotionScale);
@@ -188,8 +184,7 @@ void ShootingPlayerController::SetGamingStatus(PlayerGamingStatus status) {
       break;
     }
     case PlayerGamingStatus::Load:
-    case PlayerGamingStatus::LoadBullet:
-      break;
+    case PlayerGamingStatus::LoadBullet: break;
   }
   onPlayerGamingStatusChange(status);
 }
@@ -333,9 +328,7 @@ void ShootingPlayerController::Update() {
   const engine::Input& input = w.input();
 
   switch (m_gamingStatus) {
-    case PlayerGamingStatus::Load:
-      SetGamingStatus(PlayerGamingStatus::Wait);
-      break;
+    case PlayerGamingStatus::Load: SetGamingStatus(PlayerGamingStatus::Wait); break;
     case PlayerGamingStatus::Wait:
       if (input.PointerWentDown() && !PointerOverUI()) Aim();
       break;
@@ -374,13 +367,13 @@ void ShootingPlayerController::Update() {
         SetGamingStatus(m_isSlowMotion ? PlayerGamingStatus::ShowHitPos : PlayerGamingStatus::LoadBullet);
       break;
     }
-    case PlayerGamingStatus::ShowHitPos:
-      break;
+    case PlayerGamingStatus::ShowHitPos: break;
     case PlayerGamingStatus::LoadBullet:
       SetGamingStatus(PlayerGamingStatus::Wait);
       ResetPlayer();
       ResetView();
-      if (ShootingGun* gun = m_gunController.get(); gun && gun->ControllingAnimator) gun->ControllingAnimator->speed = 1;
+      if (ShootingGun* gun = m_gunController.get(); gun && gun->ControllingAnimator)
+        gun->ControllingAnimator->speed = 1;
       if (GameController* game = GameController::instance().get()) game->NextRound();
       break;
   }
@@ -488,7 +481,8 @@ FireDataPtr ShootingPlayerController::GetFrieData() {
     if (const std::shared_ptr<ShootingWind>& wind = game->gameWind()) {
       float resistance = 0;
       if (gun && gun->bulletPref)
-        if (ShootingBullet* bullet = gun->bulletPref->PrototypeComponent<ShootingBullet>(w); bullet && bullet->windResistance)
+        if (ShootingBullet* bullet = gun->bulletPref->PrototypeComponent<ShootingBullet>(w);
+            bullet && bullet->windResistance)
           resistance = bullet->windResistance->value;
       direction = direction + wind->direction * wind->intensity * (1.0f - resistance / 100.0f);
     }
@@ -526,7 +520,8 @@ FireDataPtr ShootingPlayerController::GetFrieData() {
     // Scenery behind a puncturable target does not end the path.
     if (!data->targetPositions.empty()) continue;
     engine::Vec3 p = hit.point;
-    if (glm::distance(p, origin) > kMissDistance) p = origin + engine::math::Normalize(hit.point - origin) * kMissDistance;
+    if (glm::distance(p, origin) > kMissDistance)
+      p = origin + engine::math::Normalize(hit.point - origin) * kMissDistance;
     data->targetPositions.push_back(p);
     return data;
   }

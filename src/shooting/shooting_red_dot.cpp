@@ -51,8 +51,7 @@ void ShootingRedDot::UpdateLensWindow() {
   const engine::Vec3 L = lensTransform.position();
   const engine::Vec3 G = eye.position();
   const engine::Vec3 F = eye.forward();
-  const float depth =
-      glm::length(L - G) * engine::dmath::Cos(engine::math::Angle(L - G, F) * engine::math::kDeg2Rad);
+  const float depth = glm::length(L - G) * engine::dmath::Cos(engine::math::Angle(L - G, F) * engine::math::kDeg2Rad);
   const float h = engine::dmath::Tan(camera->fieldOfView * 0.5f * engine::math::kDeg2Rad) * depth;
   const float halfWidth = h * camera->aspect();
   const engine::Vec3 centre = G + F * depth;
@@ -89,7 +88,8 @@ void ShootingRedDot::UpdateLensWindow() {
 
 void ShootingRedDot::LateUpdate() {
   if (!lens || !lens->sharedMaterial) return;
-  if (ShootingMainCamera* main = ShootingMainCamera::inter.get()) lens->sharedMaterial->mainTexture = main->renderTexture();
+  if (ShootingMainCamera* main = ShootingMainCamera::inter.get())
+    lens->sharedMaterial->mainTexture = main->renderTexture();
 }
 
 void ShootingRedDot::OnTransformChildrenChanged() { gameObject().SetLayerRecursively(engine::layers::kWeapon); }

@@ -43,7 +43,8 @@ void myPanelTween::Close() {
   if (engine::ui::CanvasGroup* group = _canvasGroup.get())
     fade = engine::FadeTo(*group, 0, fadeTime);
   else  // nothing to fade: hide on the same beat all the same
-    fade = engine::FloatTo(*this, nullptr, [](float) {}, 0, fadeTime);
+    fade = engine::FloatTo(
+        *this, nullptr, [](float) {}, 0, fadeTime);
   engine::Ref<myPanelTween> self = this;
   fade.OnComplete([self] {
     if (myPanelTween* live = self.get()) live->Hide();

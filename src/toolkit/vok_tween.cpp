@@ -82,7 +82,8 @@ void Vok_Tween::Apply(float u) {
       _colorTargets.WriteAlpha(engine::math::LerpUnclamped(_fromFloat, _toFloat, e));
       break;
     case Vok_TweenType::FieldOfViewTween:
-      if (engine::Camera* camera = _camera.get()) camera->fieldOfView = engine::math::LerpUnclamped(_fromFloat, _toFloat, e);
+      if (engine::Camera* camera = _camera.get())
+        camera->fieldOfView = engine::math::LerpUnclamped(_fromFloat, _toFloat, e);
       break;
     case Vok_TweenType::BezierCurve:
       if (const Vok_BezierCurve* curve = _bezierCurve.get()) t.SetLocalPosition(curve->GetPoint(e));

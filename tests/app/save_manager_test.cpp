@@ -13,9 +13,9 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-const std::vector<std::string> kDefaultKeys = {"Language",        "Music",           "Sound",  "Haptic",
-                                               "MusicVolume",     "SoundVolume",     "Weapon_0_Opened",
-                                               "RedDot_0_Opened", "Weapon",          "RedDot", "FirstPlay"};
+const std::vector<std::string> kDefaultKeys = {"Language",    "Music",       "Sound",           "Haptic",
+                                               "MusicVolume", "SoundVolume", "Weapon_0_Opened", "RedDot_0_Opened",
+                                               "Weapon",      "RedDot",      "FirstPlay"};
 
 /// Records what Save passes on, and whether it claims the client is present.
 class FakeHook : public ProgressionHook {

@@ -8,9 +8,9 @@
 #include "headless/runner.h"
 #include "scenes/shell_scenes.h"
 #include "tournament/custom_data.h"
-#include "tutorial/tutorial_controller.h"
 #include "tournament_local/lobby_view.h"
 #include "tournament_local/local_service.h"
+#include "tutorial/tutorial_controller.h"
 
 namespace {
 

@@ -25,7 +25,8 @@ using engine::Vec2;
 Rect ScreenRectOf(GameObject& go) { return engine::ui::RectTransformOf(go).ScreenRect(); }
 Vec2 CentreOf(const Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 bool Inside(const Rect& inner, const Rect& outer, float slack = 0.01f) {
-  return inner.x >= outer.x - slack && inner.y >= outer.y - slack && inner.x + inner.width <= outer.x + outer.width + slack &&
+  return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
+         inner.x + inner.width <= outer.x + outer.width + slack &&
          inner.y + inner.height <= outer.y + outer.height + slack;
 }
 
@@ -151,7 +152,8 @@ TEST_F(ShellLayoutTest, TheProgressionRoomIsTranslatedAndItsBackButtonLeadsToThe
   runner.Run(40);
   EXPECT_TRUE(Shows("Insignias"));
   ASSERT_TRUE(Tap("BackButton"));
-  ASSERT_TRUE(runner.RunUntil([&] { return world.activeScene() == "EmptyRoom"; }, 180)) << "back through the empty room";
+  ASSERT_TRUE(runner.RunUntil([&] { return world.activeScene() == "EmptyRoom"; }, 180))
+      << "back through the empty room";
   EXPECT_TRUE(service.screenTaken()) << "and the lobby takes the screen again";
   EXPECT_TRUE(lobby.root()->activeInHierarchy());
 }

@@ -222,7 +222,7 @@ TEST_F(LoadingTest, TheTemplateLoadingSceneWaitsThenLoadsItsTargetWhileTheSlider
   world.Step(kFrame);
   EXPECT_GT(controller->sliderValue, 0.0f);
   EXPECT_EQ(slider->value(), controller->sliderValue);  // behind the load: it jumps to it
-  slider->SetValue(0.5f);                                // ahead of the load: it creeps on
+  slider->SetValue(0.5f);                               // ahead of the load: it creeps on
   world.Step(kFrame);
   EXPECT_LT(controller->sliderValue, 0.5f);
   EXPECT_NEAR(slider->value(), 0.5f + 0.5f * static_cast<float>(kFrame), 1e-5f);

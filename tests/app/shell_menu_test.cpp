@@ -30,7 +30,9 @@ struct MenuTest : ::testing::Test {
   void SetUp() override {
     content::RegisterShellScenes(world, content::ShellOptions{nullptr, false});
     // What the boot scene leaves behind: the saved-values facade with its first-run defaults.
-    world.RegisterScene("Saves", [](World& w) { w.CreateObject("SaveManager")->AddComponent<SaveManager>()->gameObject().DontDestroyOnLoad(); });
+    world.RegisterScene("Saves", [](World& w) {
+      w.CreateObject("SaveManager")->AddComponent<SaveManager>()->gameObject().DontDestroyOnLoad();
+    });
     world.LoadSceneNow("Saves");
   }
   void EnterMenu() {

@@ -25,18 +25,18 @@ TEST_P(LineParsing, YieldsTheTextBetweenTheHeadAndTheTail) {
   EXPECT_EQ(entries->front().EN, GetParam().en);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, LineParsing,
-    ::testing::Values(LineCase{"CodeSeparatorsTextClosing", "EN=\"Play\";", "Play"},
-                      LineCase{"InnerQuotesAndSpacesStay", "EN=\" say \"hi\" \";", " say \"hi\" "},
-                      LineCase{"SixCharactersGiveAnEmptyText", "EN=\"\";", ""},
-                      LineCase{"AnyFourHeadAndTwoTailCharacters", "EN: Play!!", "Play"},
-                      LineCase{"LowerCaseCodesAreNotLanguages", "en=\"Play\";", std::nullopt},
-                      LineCase{"TwoCharacterLinesAreIgnored", "EN", std::nullopt},
-                      LineCase{"ALaterLineReplacesAnEarlierOne", "EN=\"One\";\nEN=\"Two\";", "Two"},
-                      LineCase{"NotesAreIgnored", "-- a note\nEN=\"Play\";\nnotes", "Play"},
-                      LineCase{"MultiByteTextIsKept", "EN=\"Schließen\";", "Schließen"}),
-    [](const ::testing::TestParamInfo<LineCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, LineParsing,
+                         ::testing::Values(LineCase{"CodeSeparatorsTextClosing", "EN=\"Play\";", "Play"},
+                                           LineCase{"InnerQuotesAndSpacesStay", "EN=\" say \"hi\" \";", " say \"hi\" "},
+                                           LineCase{"SixCharactersGiveAnEmptyText", "EN=\"\";", ""},
+                                           LineCase{"AnyFourHeadAndTwoTailCharacters", "EN: Play!!", "Play"},
+                                           LineCase{"LowerCaseCodesAreNotLanguages", "en=\"Play\";", std::nullopt},
+                                           LineCase{"TwoCharacterLinesAreIgnored", "EN", std::nullopt},
+                                           LineCase{"ALaterLineReplacesAnEarlierOne", "EN=\"One\";\nEN=\"Two\";",
+                                                    "Two"},
+                                           LineCase{"NotesAreIgnored", "-- a note\nEN=\"Play\";\nnotes", "Play"},
+                                           LineCase{"MultiByteTextIsKept", "EN=\"Schließen\";", "Schließen"}),
+                         [](const ::testing::TestParamInfo<LineCase>& param) { return std::string(param.param.name); });
 
 TEST(Localization, LinesOfThreeToFiveCharactersWithACodeRefuseTheWholeTable) {
   for (const char* line : {"EN=", "RU=\"", "DE=\"x", "ES12"}) {
@@ -56,16 +56,16 @@ TEST(Localization, LengthsCountCharactersNotBytes) {
     std::optional<std::string> text;  // nullopt: the table is refused
   };
   const Case cases[] = {
-      {"RU=«Ж»;", LanguageInfo::RU, "Ж"},          // two-byte separators and closing mark
-      {"DE„“Größe“;", LanguageInfo::DE, "Größe"},  // three-byte quotes in the head
-      {"EN=«»;", LanguageInfo::EN, ""},            // six characters, ten bytes
-      {"ES=«🎯»!", LanguageInfo::ES, "🎯"},        // a four-byte character kept whole
-      {"ES=ñ;", LanguageInfo::ES, std::nullopt},   // five characters, six bytes: too short
-      {"RU=«Ж", LanguageInfo::RU, std::nullopt},   // five characters, seven bytes
-      {"EN=\"\xC3\";", LanguageInfo::EN, std::nullopt},      // a sequence cut short
-      {"EN=\"\xC0\xAF\";", LanguageInfo::EN, std::nullopt},  // an overlong "/"
+      {"RU=«Ж»;", LanguageInfo::RU, "Ж"},                        // two-byte separators and closing mark
+      {"DE„“Größe“;", LanguageInfo::DE, "Größe"},                // three-byte quotes in the head
+      {"EN=«»;", LanguageInfo::EN, ""},                          // six characters, ten bytes
+      {"ES=«🎯»!", LanguageInfo::ES, "🎯"},                        // a four-byte character kept whole
+      {"ES=ñ;", LanguageInfo::ES, std::nullopt},                 // five characters, six bytes: too short
+      {"RU=«Ж", LanguageInfo::RU, std::nullopt},                 // five characters, seven bytes
+      {"EN=\"\xC3\";", LanguageInfo::EN, std::nullopt},          // a sequence cut short
+      {"EN=\"\xC0\xAF\";", LanguageInfo::EN, std::nullopt},      // an overlong "/"
       {"EN=\"\xED\xA0\x80\";", LanguageInfo::EN, std::nullopt},  // a lone surrogate
-      {"EN=\"\x80x\";", LanguageInfo::EN, std::nullopt},      // a stray continuation byte
+      {"EN=\"\x80x\";", LanguageInfo::EN, std::nullopt},         // a stray continuation byte
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -98,10 +98,10 @@ TEST(Localization, HashSignsSplitEntriesAndEveryEntryCounts) {
 TEST(Localization, AWidgetTextIsTranslatedByTheEntriesItMatches) {
   const auto entries = *ParseLocalization(
       "EN=\"Play\";\nDE=\"Spielen\";\nES=\"Jugar\";\n"
-      "#\nEN=\"Sound\";\nRU=\"Звук\";\n"  // no German line
+      "#\nEN=\"Sound\";\nRU=\"Звук\";\n"     // no German line
       "#\nEN=\"Spielen\";\nDE=\"Los\";\n");  // compares against the text an earlier entry produced
   EXPECT_EQ(TranslateText(entries, LanguageInfo::ES, "Play"), "Jugar");
-  EXPECT_EQ(TranslateText(entries, LanguageInfo::EN, "Jugar"), "Play");  // matched in any language
+  EXPECT_EQ(TranslateText(entries, LanguageInfo::EN, "Jugar"), "Play");   // matched in any language
   EXPECT_EQ(TranslateText(entries, LanguageInfo::DE, "Score"), "Score");  // no entry: left alone
   EXPECT_EQ(TranslateText(entries, LanguageInfo::DE, "Sound"), "");       // the entry lacks German
   EXPECT_EQ(TranslateText(entries, LanguageInfo::DE, "Play"), "Los");     // later entries see "Spielen"
@@ -128,6 +128,7 @@ TEST(Localization, TheShippedTableHasEveryTextInAllFourLanguages) {
     }
   }
   EXPECT_GE(translated, 30);
-  for (const char* needed : {"Play", "Tutorial", "Settings", "Music", "Sound", "Haptics", "Close", "Next", "Back", "Skip"})
+  for (const char* needed :
+       {"Play", "Tutorial", "Settings", "Music", "Sound", "Haptics", "Close", "Next", "Back", "Skip"})
     EXPECT_TRUE(english.count(needed)) << needed;
 }

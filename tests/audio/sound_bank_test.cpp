@@ -57,21 +57,20 @@ TEST_P(SoundBankTest, IsAudibleFiniteAndOfASensibleLength) {
   EXPECT_GT(std::sqrt(energy / static_cast<double>(samples.size())), 0.005) << "next to silent";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryClipTheGameNames, SoundBankTest,
-    ::testing::Values(ClipCase{"Music/LoadTheme", 10, 60}, ClipCase{"Music/MenuTheme", 10, 60},
-                      ClipCase{"Music/GameTheme", 10, 60}, ClipCase{"Sound/Click", 0.02f, 0.3f},
-                      ClipCase{"Sound/Tick", 0.02f, 0.2f}, ClipCase{"Sound/Shot", 0.3f, 2},
-                      ClipCase{"Sound/BulletFly", 0.5f, 3}, ClipCase{"Sound/Hit", 0.2f, 2},
-                      ClipCase{"Sound/Bullseye", 0.2f, 2.5f}, ClipCase{"Sound/Miss", 0.2f, 1.5f},
-                      ClipCase{"Sound/Reload", 0.2f, 1.5f}, ClipCase{"Sound/Zoom", 0.05f, 1},
-                      ClipCase{"Sound/ReelSpin", 0.5f, 4}, ClipCase{"Sound/ReelStop", 0.1f, 1},
-                      ClipCase{"Sound/BoostWin", 0.3f, 3}, ClipCase{"Sound/Warning", 0.1f, 1.5f},
-                      ClipCase{"Sound/TimeUp", 0.3f, 3}, ClipCase{"Sound/LevelComplete", 0.5f, 4},
-                      ClipCase{"Sound/Collect", 0.2f, 2}, ClipCase{"Sound/Swoosh", 0.1f, 1},
-                      ClipCase{"Sound/Wind", 1, 10}, ClipCase{"Sound/Birds", 0.5f, 5}),
-    [](const ::testing::TestParamInfo<ClipCase>& clip) {
-      std::string name = clip.param.path;
-      std::replace(name.begin(), name.end(), '/', '_');
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(EveryClipTheGameNames, SoundBankTest,
+                         ::testing::Values(ClipCase{"Music/LoadTheme", 10, 60}, ClipCase{"Music/MenuTheme", 10, 60},
+                                           ClipCase{"Music/GameTheme", 10, 60}, ClipCase{"Sound/Click", 0.02f, 0.3f},
+                                           ClipCase{"Sound/Tick", 0.02f, 0.2f}, ClipCase{"Sound/Shot", 0.3f, 2},
+                                           ClipCase{"Sound/BulletFly", 0.5f, 3}, ClipCase{"Sound/Hit", 0.2f, 2},
+                                           ClipCase{"Sound/Bullseye", 0.2f, 2.5f}, ClipCase{"Sound/Miss", 0.2f, 1.5f},
+                                           ClipCase{"Sound/Reload", 0.2f, 1.5f}, ClipCase{"Sound/Zoom", 0.05f, 1},
+                                           ClipCase{"Sound/ReelSpin", 0.5f, 4}, ClipCase{"Sound/ReelStop", 0.1f, 1},
+                                           ClipCase{"Sound/BoostWin", 0.3f, 3}, ClipCase{"Sound/Warning", 0.1f, 1.5f},
+                                           ClipCase{"Sound/TimeUp", 0.3f, 3}, ClipCase{"Sound/LevelComplete", 0.5f, 4},
+                                           ClipCase{"Sound/Collect", 0.2f, 2}, ClipCase{"Sound/Swoosh", 0.1f, 1},
+                                           ClipCase{"Sound/Wind", 1, 10}, ClipCase{"Sound/Birds", 0.5f, 5}),
+                         [](const ::testing::TestParamInfo<ClipCase>& clip) {
+                           std::string name = clip.param.path;
+                           std::replace(name.begin(), name.end(), '/', '_');
+                           return name;
+                         });

@@ -274,26 +274,30 @@ TEST(SynthSession, TheSketchDigestMovesWithEveryParameter) {
   const uint64_t reference = digest(base);
   EXPECT_EQ(digest(base), reference) << "deterministic";
   const std::vector<std::pair<const char*, std::function<void(synth::Buffer&)>>> changes = {
-      {"note frequency", [](synth::Buffer& b) {
+      {"note frequency",
+       [](synth::Buffer& b) {
          synth::Note n;
          n.frequency = 441;
          synth::AddNote(b, n);
          synth::AddFm(b, synth::FmNote{});
          synth::Reflection(b, 0.2f, 0.3f, 2000);
        }},
-      {"fm envelope", [](synth::Buffer& b) {
+      {"fm envelope",
+       [](synth::Buffer& b) {
          synth::AddNote(b, synth::Note{});
          synth::FmNote f;
          f.envelope.release = 0.2f;
          synth::AddFm(b, f);
          synth::Reflection(b, 0.2f, 0.3f, 2000);
        }},
-      {"reflection gain", [](synth::Buffer& b) {
+      {"reflection gain",
+       [](synth::Buffer& b) {
          synth::AddNote(b, synth::Note{});
          synth::AddFm(b, synth::FmNote{});
          synth::Reflection(b, 0.2f, 0.31f, 2000);
        }},
-      {"operation order", [](synth::Buffer& b) {
+      {"operation order",
+       [](synth::Buffer& b) {
          synth::AddFm(b, synth::FmNote{});
          synth::AddNote(b, synth::Note{});
          synth::Reflection(b, 0.2f, 0.3f, 2000);

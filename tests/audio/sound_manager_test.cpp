@@ -20,7 +20,8 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 
 std::shared_ptr<engine::AudioClip> Tone(const std::string& name, float seconds = 30) {
-  return std::make_shared<engine::AudioClip>(name, 1000, 1, std::vector<float>(static_cast<size_t>(seconds * 1000), 0.1f));
+  return std::make_shared<engine::AudioClip>(name, 1000, 1,
+                                             std::vector<float>(static_cast<size_t>(seconds * 1000), 0.1f));
 }
 
 struct SoundTest : ::testing::Test {
@@ -261,7 +262,8 @@ struct TranslationTest : SoundTest {
     return widget;
   }
   void SetUp() override {
-    world.resources().Add<engine::TextAsset>("Localization", std::make_shared<engine::TextAsset>(engine::TextAsset{kTable}));
+    world.resources().Add<engine::TextAsset>("Localization",
+                                             std::make_shared<engine::TextAsset>(engine::TextAsset{kTable}));
   }
 };
 
@@ -299,8 +301,8 @@ TEST_F(TranslationTest, SetLanguageSavesItAndTranslatesAgain) {
 }
 
 TEST_F(TranslationTest, AMalformedLineStopsThePassBeforeAnyWidgetChanges) {
-  world.resources().Add<engine::TextAsset>(
-      "Localization", std::make_shared<engine::TextAsset>(engine::TextAsset{std::string(kTable) + "#\nDE=x\n"}));
+  world.resources().Add<engine::TextAsset>("Localization", std::make_shared<engine::TextAsset>(
+                                                               engine::TextAsset{std::string(kTable) + "#\nDE=x\n"}));
   world.store().SetInt("FirstPlay", 1);
   world.store().SetInt("Language", 3);
   engine::ui::Text* play = nullptr;

@@ -47,7 +47,8 @@ struct FacadeTest : ::testing::Test {
   /// "clip@source" for every voice started, in order.
   std::vector<std::string> Plays() {
     std::vector<std::string> out;
-    for (const auto& p : played().plays) out.push_back(p.clipName + "@" + p.sourceName + (p.oneShot ? "" : " (not one-shot)"));
+    for (const auto& p : played().plays)
+      out.push_back(p.clipName + "@" + p.sourceName + (p.oneShot ? "" : " (not one-shot)"));
     return out;
   }
 };

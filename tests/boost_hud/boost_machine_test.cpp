@@ -79,7 +79,8 @@ struct MachineScene : MatchScene {
       auto* booster = go->AddComponent<Booster>();
       for (int v = 0; v < 3; ++v)
         booster->BoostVariants.emplace_back(
-            engine::ui::CreateUIObject(world, "Variant" + std::to_string(v), &go->transform())->AddComponent<engine::ui::Image>());
+            engine::ui::CreateUIObject(world, "Variant" + std::to_string(v), &go->transform())
+                ->AddComponent<engine::ui::Image>());
       buttons.push_back(booster);
     }
     machine = core->AddComponent<BoostMachine>();
@@ -89,7 +90,9 @@ struct MachineScene : MatchScene {
   }
 
   double now() const { return world.time().time; }
-  bool Interactable(int b) { return buttons[static_cast<size_t>(b)]->gameObject().GetComponent<engine::ui::Button>()->interactable; }
+  bool Interactable(int b) {
+    return buttons[static_cast<size_t>(b)]->gameObject().GetComponent<engine::ui::Button>()->interactable;
+  }
   /// Steps until the machine closes (false if it has not after the given seconds).
   bool RunUntilClosed(double seconds = 12) {
     for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
@@ -172,7 +175,8 @@ TEST(BoostMachineTest, ATapBeforeTheStartSpinsAtOnceAndTheStartStepStopsIt) {
   EXPECT_FALSE(scene.machine->Spinning) << "the start step stops the early spin";
   for (int i = 0; i < 12 * 60 && !scene.machine->closed(); ++i) {
     scene.Step();
-    for (size_t r = 1; r < 3; ++r) reelsOneAndTwoTopSpeed = std::max(reelsOneAndTwoTopSpeed, scene.machine->Spinners[r].Speed);
+    for (size_t r = 1; r < 3; ++r)
+      reelsOneAndTwoTopSpeed = std::max(reelsOneAndTwoTopSpeed, scene.machine->Spinners[r].Speed);
   }
   ASSERT_TRUE(scene.machine->closed());
   EXPECT_EQ(reelsOneAndTwoTopSpeed, 0.0f) << "reels whose delay had not run out only creep into place";
@@ -186,23 +190,19 @@ TEST(BoostMachineTest, PayLineOverlapIsStrictAndLooksAboveOrBelowTheSymbol) {
   engine::BuildScope build(world);
   GameObject* canvas = world.CreateObject("Canvas");
   canvas->AddComponent<engine::ui::Canvas>();
-  RectTransform& line = Place(*engine::ui::CreateUIObject(world, "Line", &canvas->transform()), {-300, -70}, {600, 150}, {0, 0});
+  RectTransform& line =
+      Place(*engine::ui::CreateUIObject(world, "Line", &canvas->transform()), {-300, -70}, {600, 150}, {0, 0});
   RectTransform& symbol = Place(*engine::ui::CreateUIObject(world, "Symbol", &canvas->transform()), {0, 0}, {150, 150});
   struct Case {
     float x, y;
     bool overlaps;
   } cases[] = {
-      {0, 0, true},      // square at (0, -75): inside the line's band
-      {0, 4.9f, true},   // above the centre the square sits 75 higher: (0, 79.9)
-      {0, 5, false},     // touching the band's top edge is not an overlap
-      {0, -19.9f, true},
-      {0, -20, false},   // touching the bottom edge
-      {0, 100, false},
-      {0, -325, false},
-      {299.9f, 0, true},
-      {300, 0, false},   // touching on x
-      {-324.9f, 0, true},
-      {-325, 0, false},
+      {0, 0, true},                         // square at (0, -75): inside the line's band
+      {0, 4.9f, true},                      // above the centre the square sits 75 higher: (0, 79.9)
+      {0, 5, false},                        // touching the band's top edge is not an overlap
+      {0, -19.9f, true},  {0, -20, false},  // touching the bottom edge
+      {0, 100, false},    {0, -325, false}, {299.9f, 0, true}, {300, 0, false},  // touching on x
+      {-324.9f, 0, true}, {-325, 0, false},
   };
   for (const Case& c : cases) {
     symbol.anchoredPosition = {c.x, c.y};

@@ -13,8 +13,8 @@ TEST(RedDotUiTest, MultiplierLabelFollowsTheAimFactors) {
   const struct {
     float v;
     const char* label;
-  } cases[] = {{1, "x1.4"}, {0.75f, "x1.4"}, {0.74f, "x1.3"}, {0.5f, "x1.3"}, {0.25f, "x1.2"},
-               {0.24f, "x1.1"}, {0.01f, "x1.1"}, {0, "x1.0"}, {-0.2f, "x1.0"}};
+  } cases[] = {{1, "x1.4"},     {0.75f, "x1.4"}, {0.74f, "x1.3"}, {0.5f, "x1.3"}, {0.25f, "x1.2"},
+               {0.24f, "x1.1"}, {0.01f, "x1.1"}, {0, "x1.0"},     {-0.2f, "x1.0"}};
   for (const auto& c : cases) EXPECT_EQ(UI_RedDotUI::BonusLabel(c.v), c.label) << c.v;
 }
 

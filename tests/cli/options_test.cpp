@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/game_options.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/store.h"
-#include "cli/game_options.h"
 #include "tournament_local/service_options.h"
 
 namespace {
@@ -138,12 +138,12 @@ TEST(CommandLineTest, HelpStopsParsingAndAScreenshotDefaultsToSixtyFrames) {
 // The store and the tournament service re-read a command line; they get exactly what was checked,
 // so a word taken as another option's value is never read as a flag of theirs.
 TEST(CommandLineTest, StoreAndTournamentSettingsReachTheirReaders) {
-  const Options o = Good({"--scene", "Demo", "--store", "my saves.sqlite", "--tournament-seed=0x2a",
-                          "--tournament-latency", "0.5", "--tournament-fail-next", "3", "--tournament-store=t.db",
-                          "--tournament-rotate"});
-  const std::vector<std::string> expected = {"--store=my saves.sqlite", "--tournament-seed=0x2a",
+  const Options o =
+      Good({"--scene", "Demo", "--store", "my saves.sqlite", "--tournament-seed=0x2a", "--tournament-latency", "0.5",
+            "--tournament-fail-next", "3", "--tournament-store=t.db", "--tournament-rotate"});
+  const std::vector<std::string> expected = {"--store=my saves.sqlite",  "--tournament-seed=0x2a",
                                              "--tournament-latency=0.5", "--tournament-fail-next=3",
-                                             "--tournament-store=t.db", "--tournament-rotate"};
+                                             "--tournament-store=t.db",  "--tournament-rotate"};
   EXPECT_EQ(o.passOn, expected);
 
   std::vector<const char*> argv{"targetshot"};

@@ -76,7 +76,9 @@ TEST_F(ReplayCliTest, ARecordPathThatCannotTakeReplaysIsRefusedAtStartByBothProg
       EXPECT_EQ(run.status, 2);
       const auto lines = run.errLines();
       ASSERT_EQ(lines.size(), 1u) << run.err;
-      EXPECT_EQ(lines[0].rfind(sim ? "targetshot-sim: --record cannot write '" : "targetshot: --record cannot write '", 0), 0u)
+      EXPECT_EQ(lines[0].rfind(sim ? "targetshot-sim: --record cannot write '" : "targetshot: --record cannot write '",
+                               0),
+                0u)
           << lines[0];
       EXPECT_NE(lines[0].find(c.problem), std::string::npos) << lines[0];
       EXPECT_EQ(run.out, "");
@@ -135,7 +137,8 @@ TEST_F(ReplayCliTest, AWindowWatchingAReplayCanBeClosedWhateverThePace) {
   ASSERT_FALSE(real.frames.empty());
   Write(dir / "match.tsreplay", engine::EncodeReplay(real));
   terminateWhenOut = "replay: the match is entered";
-  const Outcome run = Run(WithStores({"--replay", "match.tsreplay", "--replay-speed", "1e-9"}), {}, std::chrono::seconds(60));
+  const Outcome run =
+      Run(WithStores({"--replay", "match.tsreplay", "--replay-speed", "1e-9"}), {}, std::chrono::seconds(60));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("replay: recorded score " + std::to_string(real.header.score) + ", replayed score none"),
             std::string::npos)

@@ -86,10 +86,10 @@ TEST_F(TargetshotTest, HelpListsEveryOptionOnStdout) {
   const Outcome run = Run({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  for (const char* option : {"--headless", "--screenshot", "--frames", "--seconds", "--width", "--height",
-                             "--fullscreen", "--scene", "--language", "--store", "--engine-seed", "--tournament-seed",
-                             "--tournament-fail-rate", "--tournament-fail-next", "--tournament-latency",
-                             "--tournament-store"})
+  for (const char* option :
+       {"--headless", "--screenshot", "--frames", "--seconds", "--width", "--height", "--fullscreen", "--scene",
+        "--language", "--store", "--engine-seed", "--tournament-seed", "--tournament-fail-rate",
+        "--tournament-fail-next", "--tournament-latency", "--tournament-store"})
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
@@ -189,12 +189,22 @@ TEST_F(TargetshotTest, AStorePathThatMustBeRefusedStopsWithOneLineBeforeAnything
       {"the game's store is a folder", (dir / "a-folder").string(), goodTournament, {}, "a-folder"},
       {"the service's store is a folder", good, (dir / "a-folder").string(), {}, "a-folder"},
       // A named file in a folder that does not exist is a typing mistake, not a wish for folders.
-      {"the service's store in a folder that does not exist", good, (dir / "a-folder" / "typo" / "t.sqlite").string(),
-       {}, "typo"},
-      {"the game's store on /proc", "/proc/targetshot-store.sqlite", goodTournament, {}, "/proc/targetshot-store.sqlite"},
+      {"the service's store in a folder that does not exist",
+       good,
+       (dir / "a-folder" / "typo" / "t.sqlite").string(),
+       {},
+       "typo"},
+      {"the game's store on /proc",
+       "/proc/targetshot-store.sqlite",
+       goodTournament,
+       {},
+       "/proc/targetshot-store.sqlite"},
       {"the game's store on /sys", "/sys/targetshot-store.sqlite", goodTournament, {}, "/sys/targetshot-store.sqlite"},
-      {"the game's store on /proc from the environment", "", goodTournament,
-       {{"TARGETSHOT_STORE", "/proc/self/store.sqlite"}}, "/proc/self/store.sqlite"},
+      {"the game's store on /proc from the environment",
+       "",
+       goodTournament,
+       {{"TARGETSHOT_STORE", "/proc/self/store.sqlite"}},
+       "/proc/self/store.sqlite"},
       {"the service's store on /proc", good, "/proc/self/tournament.sqlite", {}, "/proc/self/tournament.sqlite"},
       {"the service's store on /sys", good, "/sys/kernel/tournament.sqlite", {}, "/sys/kernel/tournament.sqlite"},
       {"the service's replays' folder is a file", good, (dir / "blocked.sqlite").string(), {}, "blocked-replays"},

@@ -83,15 +83,43 @@ struct ClosedShape {
 // and the stored vertex normals must agree with the winding (lighting and culling both depend on it).
 TEST(ArtMeshes, ConvexShapesWindOutwards) {
   const std::vector<ClosedShape> shapes = {
-      {"box", [](MeshBuilder& m) { m.Box({1, 2, 3}, {0.4f, 0.2f, 0.8f}); }, {1, 2, 3}},
-      {"bevel box", [](MeshBuilder& m) { m.BevelBox({0, 0, 0}, {0.3f, 0.2f, 1}, 0.05f); }, {0, 0, 0}},
-      {"cylinder along x", [](MeshBuilder& m) { m.Cylinder({-1, 0, 0}, {1, 0, 0}, 0.3f, 12); }, {0, 0, 0}},
-      {"cone along -y", [](MeshBuilder& m) { m.Cone({0, 1, 0}, {0, -1, 0}, 0.5f, 0, 10); }, {0, 0.3f, 0}},
-      {"frustum slanted", [](MeshBuilder& m) { m.Cone({0, 0, 0}, {0.5f, 0.5f, 1}, 0.3f, 0.1f, 9); }, {0.2f, 0.2f, 0.45f}},
-      {"sphere", [](MeshBuilder& m) { m.Sphere({0, 0, 5}, 2, 6, 10); }, {0, 0, 5}},
-      {"lathe closed", [](MeshBuilder& m) { m.Lathe({0, 0, 0}, {0, 0, 1}, {{0, 0}, {0, 0.2f}, {0.5f, 0.2f}, {0.6f, 0}}, 12); },
+      {"box",
+       [](MeshBuilder& m) {
+         m.Box({1, 2, 3}, {0.4f, 0.2f, 0.8f});
+       },
+       {1, 2, 3}},
+      {"bevel box",
+       [](MeshBuilder& m) {
+         m.BevelBox({0, 0, 0}, {0.3f, 0.2f, 1}, 0.05f);
+       },
+       {0, 0, 0}},
+      {"cylinder along x",
+       [](MeshBuilder& m) {
+         m.Cylinder({-1, 0, 0}, {1, 0, 0}, 0.3f, 12);
+       },
+       {0, 0, 0}},
+      {"cone along -y",
+       [](MeshBuilder& m) {
+         m.Cone({0, 1, 0}, {0, -1, 0}, 0.5f, 0, 10);
+       },
+       {0, 0.3f, 0}},
+      {"frustum slanted",
+       [](MeshBuilder& m) {
+         m.Cone({0, 0, 0}, {0.5f, 0.5f, 1}, 0.3f, 0.1f, 9);
+       },
+       {0.2f, 0.2f, 0.45f}},
+      {"sphere",
+       [](MeshBuilder& m) {
+         m.Sphere({0, 0, 5}, 2, 6, 10);
+       },
+       {0, 0, 5}},
+      {"lathe closed",
+       [](MeshBuilder& m) {
+         m.Lathe({0, 0, 0}, {0, 0, 1}, {{0, 0}, {0, 0.2f}, {0.5f, 0.2f}, {0.6f, 0}}, 12);
+       },
        {0, 0, 0.3f}},
-      {"placed box", [](MeshBuilder& m) {
+      {"placed box",
+       [](MeshBuilder& m) {
          m.SetPlacement({5, 0, 0}, engine::math::FromEuler({30, 45, 10})).Box({0, 0, 0}, {1, 1, 2});
        },
        {5, 0, 0}},
@@ -328,8 +356,10 @@ TEST(ArtSights, ReticleIsBrightInTheMiddleWithADarkOutlineAndClearElsewhere) {
         EXPECT_TRUE(sawDarkRim);  // the cross's arm runs on: checked below
       }
       const Color above = tex->GetPixel(cx, cy + static_cast<int>(tex->height() * 0.1f));
-      if (style == ReticleStyle::Cross) EXPECT_GT(above.a, 0.5f) << "the cross has an upper arm";
-      else EXPECT_LT(above.a, 0.01f);
+      if (style == ReticleStyle::Cross)
+        EXPECT_GT(above.a, 0.5f) << "the cross has an upper arm";
+      else
+        EXPECT_LT(above.a, 0.01f);
       for (Vec2 corner : {Vec2(2, 2), Vec2(tex->width() - 3, tex->height() - 3)})
         EXPECT_EQ(tex->GetPixel(static_cast<int>(corner.x), static_cast<int>(corner.y)).a, 0);
     }
@@ -408,8 +438,10 @@ TEST(ArtTargets, AtlasHasWhiteFacesInkedCellsAndClearGaps) {
   // The middle of cell 12's right digit ("2" ends in a bottom bar) is inked.
   const engine::Rect twelve = RingNumberCell(kSize, 12);
   int inkedBottom = 0;
-  for (int x = static_cast<int>(twelve.x + twelve.width * 0.55f); x < static_cast<int>(twelve.x + twelve.width * 0.9f); ++x)
-    for (int y = static_cast<int>(twelve.y + twelve.height * 0.08f); y < static_cast<int>(twelve.y + twelve.height * 0.2f); ++y)
+  for (int x = static_cast<int>(twelve.x + twelve.width * 0.55f); x < static_cast<int>(twelve.x + twelve.width * 0.9f);
+       ++x)
+    for (int y = static_cast<int>(twelve.y + twelve.height * 0.08f);
+         y < static_cast<int>(twelve.y + twelve.height * 0.2f); ++y)
       inkedBottom += atlas->GetPixel(x, y).a > 0.9f;
   EXPECT_GT(inkedBottom, 0);
 }
@@ -425,7 +457,9 @@ TEST(ArtTargets, ClassicFacesReadForEveryKindOfColourVision) {
       EXPECT_EQ(s.ring, rings - i) << "the centre scores most";
       EXPECT_TRUE(s.showRing);
       EXPECT_GE(Contrast(s.color, s.fontColor), 4.5f) << "number unreadable on ring " << s.ring;
-      EXPECT_GT(std::fabs(s.color.r - highlight.r) + std::fabs(s.color.g - highlight.g) + std::fabs(s.color.b - highlight.b), 0.5f)
+      EXPECT_GT(std::fabs(s.color.r - highlight.r) + std::fabs(s.color.g - highlight.g) +
+                    std::fabs(s.color.b - highlight.b),
+                0.5f)
           << "ring " << s.ring << " hides the highlight flash";
       if (i > 0 && !(styles[static_cast<size_t>(i - 1)].color == s.color)) {
         EXPECT_GE(Contrast(styles[static_cast<size_t>(i - 1)].color, s.color), 1.8f)

@@ -149,11 +149,12 @@ TEST(Animator, SpeedScalesStateTime) {
     float stateTime;  // after 5 frames of 0.1 s
   };
   const Case cases[] = {
-      {1, 1, false, 0.5f},       {0.125f, 1, false, 0.0625f}, {2, 1, false, 1.0f}, {0, 1, false, 0},
-      {-1, 1, false, 0},         {1, 0.5f, false, 0.25f},     {1, 0, false, 0},    {0.5f, 0, true, 0.25f},
+      {1, 1, false, 0.5f}, {0.125f, 1, false, 0.0625f}, {2, 1, false, 1.0f}, {0, 1, false, 0},
+      {-1, 1, false, 0},   {1, 0.5f, false, 0.25f},     {1, 0, false, 0},    {0.5f, 0, true, 0.25f},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "speed " << c.speed << ", time scale " << c.timeScale << ", unscaled " << c.unscaled);
+    SCOPED_TRACE(testing::Message() << "speed " << c.speed << ", time scale " << c.timeScale << ", unscaled "
+                                    << c.unscaled);
     World w;
     auto* a = w.CreateObject("Weapon")->AddComponent<Animator>();
     std::vector<float> seen;
@@ -296,11 +297,9 @@ TEST_F(ClipPlayerTest, OnceEndsOnItsLastPoseAndLoopWraps) {
     size_t sampleCount;
   };
   const Case cases[] = {
-      {ClipWrap::Once, 4, true, 0.4f, 4},
-      {ClipWrap::Once, 5, false, 0.5f, 5},
+      {ClipWrap::Once, 4, true, 0.4f, 4},  {ClipWrap::Once, 5, false, 0.5f, 5},
       {ClipWrap::Once, 9, false, 0.5f, 5},  // no samples after the end
-      {ClipWrap::Loop, 5, true, 0.0f, 5},
-      {ClipWrap::Loop, 7, true, 0.2f, 7},
+      {ClipWrap::Loop, 5, true, 0.0f, 5},  {ClipWrap::Loop, 7, true, 0.2f, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.wrap == ClipWrap::Once ? "once" : "loop") << ", " << c.frames << " frames");
@@ -393,13 +392,15 @@ TEST(ClipPlayerBuilders, PulsePopAndSlideFollowTheirCurves) {
       {"pulse start", engine::clips::Pulse("p", 0.2f, 0.5f), 0, one, Vec3(0)},
       {"pulse peak", engine::clips::Pulse("p", 0.2f, 0.5f), 0.25f, Vec3(1.2f), Vec3(0)},
       {"pulse end", engine::clips::Pulse("p", 0.2f, 0.5f), 0.5f, one, Vec3(0)},
-      {"pulse around a base", engine::clips::Pulse("p", 0.5f, 1, ClipWrap::Loop, Vec3(2, 1, 1)), 0.5f, Vec3(3, 1.5f, 1.5f), Vec3(0)},
+      {"pulse around a base", engine::clips::Pulse("p", 0.5f, 1, ClipWrap::Loop, Vec3(2, 1, 1)), 0.5f,
+       Vec3(3, 1.5f, 1.5f), Vec3(0)},
       {"pop start", engine::clips::Pop("o", 0.5f, 0.25f, 0.4f), 0, Vec3(0.5f), Vec3(0)},
       {"pop overshoot", engine::clips::Pop("o", 0.5f, 0.25f, 0.4f), 0.24f, Vec3(1.25f), Vec3(0)},
       {"pop settles", engine::clips::Pop("o", 0.5f, 0.25f, 0.4f), 0.4f, one, Vec3(0)},
       {"slide start", engine::clips::Slide("s", Vec3(-300, 0, 0), Vec3(100, 50, 0), 2), 0, one, Vec3(-300, 0, 0)},
       {"slide middle", engine::clips::Slide("s", Vec3(-300, 0, 0), Vec3(100, 50, 0), 2), 1, one, Vec3(-100, 25, 0)},
-      {"slide eased", engine::clips::Slide("s", Vec3(-300, 0, 0), Vec3(100, 50, 0), 2), 0.5f, one, Vec3(-300 + 400 * 0.15625f, 50 * 0.15625f, 0)},
+      {"slide eased", engine::clips::Slide("s", Vec3(-300, 0, 0), Vec3(100, 50, 0), 2), 0.5f, one,
+       Vec3(-300 + 400 * 0.15625f, 50 * 0.15625f, 0)},
       {"slide end", engine::clips::Slide("s", Vec3(-300, 0, 0), Vec3(100, 50, 0), 2), 2, one, Vec3(100, 50, 0)},
   };
   for (const Case& c : cases) {

@@ -55,8 +55,8 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct Accuracy {
   std::string name;
-  double lo, hi;                       // arguments drawn uniformly from [lo, hi] (x; y for atan2/pow)
-  double lo2, hi2;                     // the second argument's range, for two-argument functions
+  double lo, hi;                                   // arguments drawn uniformly from [lo, hi] (x; y for atan2/pow)
+  double lo2, hi2;                                 // the second argument's range, for two-argument functions
   std::function<double(double, double)> asDouble;  // empty when there is no double version
   std::function<float(float, float)> asFloat;
   std::function<long double(long double, long double)> reference;
@@ -93,8 +93,15 @@ std::vector<Accuracy> AccuracyTable() {
   rows.push_back({"log2", 1e-3, 1e3, 0, 0, {}, f1(Log2), l1(log2l), 0});
   rows.push_back({"cbrt", -1e6, 1e6, 0, 0, {}, f1(Cbrt), l1(cbrtl), 0});
   rows.push_back({"cbrt", 0, 1, 0, 0, {}, f1(Cbrt), l1(cbrtl), 0});
-  rows.push_back({"pow", 1e-3, 100, -4, 4, {}, [](float b, float e) { return Pow(b, e); },
-                  [](long double b, long double e) { return powl(b, e); }, 0});
+  rows.push_back({"pow",
+                  1e-3,
+                  100,
+                  -4,
+                  4,
+                  {},
+                  [](float b, float e) { return Pow(b, e); },
+                  [](long double b, long double e) { return powl(b, e); },
+                  0});
   return rows;
 }
 
@@ -112,7 +119,8 @@ TEST(DetMath, FloatResultsAreWithinOneUlpAndDoublesWithinTheirBound) {
         const float xf = static_cast<float>(x), yf = static_cast<float>(y);
         worstFloat = std::max(worstFloat, UlpError(row.asFloat(xf, yf), row.reference(xf, yf)));
       }
-      if (row.asDouble && judgeDoubles) worstDouble = std::max(worstDouble, UlpError(row.asDouble(x, y), row.reference(x, y)));
+      if (row.asDouble && judgeDoubles)
+        worstDouble = std::max(worstDouble, UlpError(row.asDouble(x, y), row.reference(x, y)));
     }
     const std::string where = row.name + " on [" + Short(row.lo) + ", " + Short(row.hi) + "]";
     EXPECT_LE(worstFloat, 1.0) << where;
@@ -196,10 +204,12 @@ TEST(DetMath, SpecialValuesFollowTheCFunctions) {
   };
   EXPECT_LE(UlpError(Log(4.9406564584124654e-324), logl(4.9406564584124654e-324L)), 1.0);
   EXPECT_LE(UlpError(Log(0x1p-1050), logl(0x1p-1050L)), 1.0);
-  for (const Special& c : cases) EXPECT_TRUE(SameBits(c.got, c.want)) << c.call << " = " << c.got << ", want " << c.want;
+  for (const Special& c : cases)
+    EXPECT_TRUE(SameBits(c.got, c.want)) << c.call << " = " << c.got << ", want " << c.want;
   // NaN in, NaN out; NaN outside the domain.
-  for (double v : {Sin(nan), Cos(kInf), Tan(-kInf), Atan2(nan, 1.0), Asin(1.0000001), Acos(-2.0), Exp(nan), Log(-1.0),
-                   static_cast<double>(Pow(-2.0f, 0.5f)), static_cast<double>(Cbrt(std::numeric_limits<float>::quiet_NaN()))})
+  for (double v :
+       {Sin(nan), Cos(kInf), Tan(-kInf), Atan2(nan, 1.0), Asin(1.0000001), Acos(-2.0), Exp(nan), Log(-1.0),
+        static_cast<double>(Pow(-2.0f, 0.5f)), static_cast<double>(Cbrt(std::numeric_limits<float>::quiet_NaN()))})
     EXPECT_TRUE(std::isnan(v));
 }
 

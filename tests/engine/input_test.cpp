@@ -54,7 +54,8 @@ TEST(HeadlessRunner, ScriptedPointerFeedsTheWorldOnTheScriptedFrames) {
   std::vector<std::string> seen;
   runner.onFrame = [&](engine::World& w) {
     const PointerFrame& f = w.input().pointer();
-    seen.push_back(std::to_string(w.time().frameCount) + (f.wentDown ? "D" : "") + (f.held ? "H" : "") + (f.wentUp ? "U" : ""));
+    seen.push_back(std::to_string(w.time().frameCount) + (f.wentDown ? "D" : "") + (f.held ? "H" : "") +
+                   (f.wentUp ? "U" : ""));
   };
   runner.Run(6);
   EXPECT_EQ(seen, (std::vector<std::string>{"1", "2DH", "3H", "4H", "5U", "6"}));

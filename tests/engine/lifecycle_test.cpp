@@ -107,8 +107,9 @@ TEST(Lifecycle, ComponentsWithoutStepsNeverDisturbTheOrderOfThoseWithSteps) {
   journal->clear();
   world.Step(kFrame);
   // The component added by a start starts in the same pass, after every earlier one.
-  EXPECT_EQ(*journal, (Hooks{"a1:Start", "fromStart:Awake", "fromStart:OnEnable", "b1:Start", "fromStart:Start", "a1:Update", "b1:Update", "fromStart:Update",
-                             "a1:LateUpdate", "lateOnly:LateUpdate", "b1:LateUpdate", "fromStart:LateUpdate"}));
+  EXPECT_EQ(*journal, (Hooks{"a1:Start", "fromStart:Awake", "fromStart:OnEnable", "b1:Start", "fromStart:Start",
+                             "a1:Update", "b1:Update", "fromStart:Update", "a1:LateUpdate", "lateOnly:LateUpdate",
+                             "b1:LateUpdate", "fromStart:LateUpdate"}));
 
   // Destroys, a disabled step and a late newcomer keep creation order across frames.
   world.Destroy(plain);
@@ -136,7 +137,8 @@ TEST(Lifecycle, InactiveObjectAwakesWhenFirstActivated) {
   go->SetActive(false);
   go->SetActive(true);
   world.Step(kFrame);
-  EXPECT_EQ(*journal, (Hooks{"r:Awake", "r:OnEnable", "r:OnDisable", "r:OnEnable", "r:Start", "r:Update", "r:LateUpdate"}));
+  EXPECT_EQ(*journal,
+            (Hooks{"r:Awake", "r:OnEnable", "r:OnDisable", "r:OnEnable", "r:Start", "r:Update", "r:LateUpdate"}));
 }
 
 TEST(Lifecycle, ParentActivationReachesChildrenAndDisabledComponentsGetNoSteps) {

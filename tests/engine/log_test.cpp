@@ -58,7 +58,8 @@ TEST_F(LogOutputTest, StderrGetsOnlyTheLevelAskedForAndTheFileAndRecordEveryLine
   Log::SetStderrLevel(LogLevel::Error);
   EXPECT_EQ(Stderr(WarningThenError), "[error] the disk is full\n");
 
-  EXPECT_EQ(ReadText(file), "[warning] All good\n[error] the disk is full\n[warning] All good\n[error] the disk is full\n");
+  EXPECT_EQ(ReadText(file),
+            "[warning] All good\n[error] the disk is full\n[warning] All good\n[error] the disk is full\n");
   EXPECT_EQ(Log::Count(LogLevel::Warning, "All good"), 2u);
 
   // Appended, never truncated: a later run adds to what an earlier one wrote.

@@ -54,7 +54,7 @@ TEST(MathVectors, AngleInDegreesIsZeroForDegenerateVectorsAndNeverNan) {
       {Vec3(0, 0, 5), Vec3(0, 3, 3), 45},
       {Vec3(0.1f, 0.2f, 0.3f), Vec3(0.3f, 0.6f, 0.9f), 0},  // parallel: the dot must be clamped
       {Vec3(0), kUp, 0},
-      {Vec3(1e-8f, 0, 0), Vec3(0, 1e-8f, 0), 0},  // product of lengths 1e-16: degenerate
+      {Vec3(1e-8f, 0, 0), Vec3(0, 1e-8f, 0), 0},   // product of lengths 1e-16: degenerate
       {Vec3(1e-7f, 0, 0), Vec3(0, 1e-7f, 0), 90},  // product 1e-14: still a real angle
   };
   for (const Case& c : cases) {
@@ -160,9 +160,9 @@ TEST(MathRotations, EulerAxesFollowTheLeftHandedConventions) {
     Vec3 euler, input, output;
   };
   const std::vector<Case> cases = {
-      {{0, 90, 0}, kForward, kRight},   // yaw turns forward towards +x
-      {{90, 0, 0}, kForward, -kUp},     // pitch looks down
-      {{0, 0, 90}, kRight, kUp},        // roll turns +x towards +y
+      {{0, 90, 0}, kForward, kRight},  // yaw turns forward towards +x
+      {{90, 0, 0}, kForward, -kUp},    // pitch looks down
+      {{0, 0, 90}, kRight, kUp},       // roll turns +x towards +y
       {{-30, 0, 0}, kForward, Vec3(0, 0.5f, std::sqrt(0.75f))},
       // Order: roll first, then pitch, then yaw.
       {{90, 0, 90}, kRight, kForward},  // roll: x -> y, pitch: y -> z
@@ -227,8 +227,8 @@ TEST(MathRotations, Repeat360WrapsIntoZeroTo360) {
   struct Case {
     float in, out;
   };
-  const std::vector<Case> cases = {{0, 0},     {-10, 350},     {360, 0},     {720.5f, 0.5f}, {359.5f, 359.5f},
-                                   {-360, 0},  {-370, 350},    {1e-3f, 1e-3f}, {-1e-6f, 0}};
+  const std::vector<Case> cases = {{0, 0},    {-10, 350},  {360, 0},       {720.5f, 0.5f}, {359.5f, 359.5f},
+                                   {-360, 0}, {-370, 350}, {1e-3f, 1e-3f}, {-1e-6f, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
     const float r = Repeat360(c.in);
@@ -284,9 +284,9 @@ TEST(MathNumbers, CeilFloorAndRoundToInt) {
     int ceil, floor, round;
   };
   const std::vector<Case> cases = {
-      {0.5f, 1, 0, 0},     {1.5f, 2, 1, 2},    {2.5f, 3, 2, 2},     {3.5f, 4, 3, 4},   {-0.5f, 0, -1, 0},
-      {-1.5f, -1, -2, -2}, {-2.5f, -2, -3, -2}, {2.4999f, 3, 2, 2}, {2.5001f, 3, 2, 3}, {1.0f, 1, 1, 1},
-      {1.0001f, 2, 1, 1},  {-0.0001f, 0, -1, 0},
+      {0.5f, 1, 0, 0},    {1.5f, 2, 1, 2},     {2.5f, 3, 2, 2},     {3.5f, 4, 3, 4},
+      {-0.5f, 0, -1, 0},  {-1.5f, -1, -2, -2}, {-2.5f, -2, -3, -2}, {2.4999f, 3, 2, 2},
+      {2.5001f, 3, 2, 3}, {1.0f, 1, 1, 1},     {1.0001f, 2, 1, 1},  {-0.0001f, 0, -1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.v);
@@ -327,10 +327,10 @@ TEST(MathNumbers, Format2GivesTwoDecimals) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {1.5f, "1.50"},   {0, "0.00"},          {2.345f, "2.35"},  // 2.345f is a hair above 2.345
-      {-1.25f, "-1.25"}, {0.125f, "0.12"},    // exactly half: even
-      {0.005f, "0.00"},  {0.999f, "1.00"},    {1234.567f, "1234.57"}, {-0.001f, "0.00"}, {-0.0f, "0.00"},
-      {-0.006f, "-0.01"},
+      {1.5f, "1.50"},    {0, "0.00"},      {2.345f, "2.35"},  // 2.345f is a hair above 2.345
+      {-1.25f, "-1.25"}, {0.125f, "0.12"},                    // exactly half: even
+      {0.005f, "0.00"},  {0.999f, "1.00"}, {1234.567f, "1234.57"},
+      {-0.001f, "0.00"}, {-0.0f, "0.00"},  {-0.006f, "-0.01"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.v);

@@ -55,17 +55,48 @@ TEST(Physics, HitsBoxesAndSpheresWhereTheRayEnters) {
   const float inf = physics::kInfinity;
   const float s = 0.70710678f;
   const std::vector<Case> cases = {
-      {"box straight", [](World& w) { AddBox(w, "x", {0, 0, 10}); }, kForward, inf, true, 9, {0, 0, 9}, {0, 0, -1}},
+      {"box straight",
+       [](World& w) {
+         AddBox(w, "x", {0, 0, 10});
+       },
+       kForward,
+       inf,
+       true,
+       9,
+       {0, 0, 9},
+       {0, 0, -1}},
       // Unnormalised direction: distances are still world units.
-      {"box oblique", [](World& w) { AddBox(w, "x", {5, 0, 6}); }, {{0, 0, 0}, {1, 0, 1}}, inf, true, 5 / s,
-       {5, 0, 5}, {0, 0, -1}},
+      {"box oblique",
+       [](World& w) {
+         AddBox(w, "x", {5, 0, 6});
+       },
+       {{0, 0, 0}, {1, 0, 1}},
+       inf,
+       true,
+       5 / s,
+       {5, 0, 5},
+       {0, 0, -1}},
       // Turned 45 degrees: the ray right of the middle meets the face whose normal points right and back.
       {"box rotated",
-       [](World& w) { AddBox(w, "x", {0, 0, 10})->transform().SetEulerAngles({0, 45, 0}); },
-       {{0.5f, 0, 0}, {0, 0, 1}}, inf, true, 10.5f - 2 * s, {0.5f, 0, 10.5f - 2 * s}, {s, 0, -s}},
+       [](World& w) {
+         AddBox(w, "x", {0, 0, 10})->transform().SetEulerAngles({0, 45, 0});
+       },
+       {{0.5f, 0, 0}, {0, 0, 1}},
+       inf,
+       true,
+       10.5f - 2 * s,
+       {0.5f, 0, 10.5f - 2 * s},
+       {s, 0, -s}},
       {"box scaled",
-       [](World& w) { AddBox(w, "x", {0, 0, 10}, Vec3(1))->transform().SetLocalScale({1, 1, 4}); }, kForward, inf,
-       true, 8, {0, 0, 8}, {0, 0, -1}},
+       [](World& w) {
+         AddBox(w, "x", {0, 0, 10}, Vec3(1))->transform().SetLocalScale({1, 1, 4});
+       },
+       kForward,
+       inf,
+       true,
+       8,
+       {0, 0, 8},
+       {0, 0, -1}},
       // The centre is local: a quarter turn carries it from +z to +x.
       {"box centre follows rotation",
        [](World& w) {
@@ -73,30 +104,112 @@ TEST(Physics, HitsBoxesAndSpheresWhereTheRayEnters) {
          b->center = {0, 0, 3};
          b->transform().SetEulerAngles({0, 90, 0});
        },
-       {{0, 0, 10}, {1, 0, 0}}, inf, true, 2.5f, {2.5f, 0, 10}, {-1, 0, 0}},
-      {"box missed beside", [](World& w) { AddBox(w, "x", {0, 0, 10}); }, {{1.01f, 0, 0}, {0, 0, 1}}, inf, false},
-      {"box beyond max distance", [](World& w) { AddBox(w, "x", {0, 0, 10}); }, kForward, 8.99f, false},
-      {"box at exactly max distance", [](World& w) { AddBox(w, "x", {0, 0, 10}); }, kForward, 9, true, 9, {0, 0, 9},
+       {{0, 0, 10}, {1, 0, 0}},
+       inf,
+       true,
+       2.5f,
+       {2.5f, 0, 10},
+       {-1, 0, 0}},
+      {"box missed beside",
+       [](World& w) {
+         AddBox(w, "x", {0, 0, 10});
+       },
+       {{1.01f, 0, 0}, {0, 0, 1}},
+       inf,
+       false},
+      {"box beyond max distance",
+       [](World& w) {
+         AddBox(w, "x", {0, 0, 10});
+       },
+       kForward, 8.99f, false},
+      {"box at exactly max distance",
+       [](World& w) {
+         AddBox(w, "x", {0, 0, 10});
+       },
+       kForward,
+       9,
+       true,
+       9,
+       {0, 0, 9},
        {0, 0, -1}},
-      {"box behind origin", [](World& w) { AddBox(w, "x", {0, 0, -10}); }, kForward, inf, false},
+      {"box behind origin",
+       [](World& w) {
+         AddBox(w, "x", {0, 0, -10});
+       },
+       kForward, inf, false},
       // A ray from inside does not report the collider it starts in.
-      {"origin inside box", [](World& w) { AddBox(w, "x", {0, 0.5f, 0.5f}); }, kForward, inf, false},
-      {"origin on the box's face, heading in", [](World& w) { AddBox(w, "x", {0, 0, 1}); }, kForward, inf, true, 0,
-       {0, 0, 0}, {0, 0, -1}},
-      {"box flattened to nothing",
-       [](World& w) { AddBox(w, "x", {0, 0, 10})->transform().SetLocalScale({0, 1, 1}); }, kForward, inf, false},
-      {"sphere straight", [](World& w) { AddSphere(w, "x", {0, 0, 10}); }, kForward, inf, true, 9, {0, 0, 9},
+      {"origin inside box",
+       [](World& w) {
+         AddBox(w, "x", {0, 0.5f, 0.5f});
+       },
+       kForward, inf, false},
+      {"origin on the box's face, heading in",
+       [](World& w) {
+         AddBox(w, "x", {0, 0, 1});
+       },
+       kForward,
+       inf,
+       true,
+       0,
+       {0, 0, 0},
        {0, 0, -1}},
-      {"sphere off axis", [](World& w) { AddSphere(w, "x", {0, 0.6f, 10}); }, kForward, inf, true, 9.2f,
-       {0, 0, 9.2f}, {0, -0.6f, -0.8f}},
+      {"box flattened to nothing",
+       [](World& w) {
+         AddBox(w, "x", {0, 0, 10})->transform().SetLocalScale({0, 1, 1});
+       },
+       kForward, inf, false},
+      {"sphere straight",
+       [](World& w) {
+         AddSphere(w, "x", {0, 0, 10});
+       },
+       kForward,
+       inf,
+       true,
+       9,
+       {0, 0, 9},
+       {0, 0, -1}},
+      {"sphere off axis",
+       [](World& w) {
+         AddSphere(w, "x", {0, 0.6f, 10});
+       },
+       kForward,
+       inf,
+       true,
+       9.2f,
+       {0, 0, 9.2f},
+       {0, -0.6f, -0.8f}},
       // Largest scale component wins, so the sphere stays round.
       {"sphere scaled",
-       [](World& w) { AddSphere(w, "x", {0, 0, 10})->transform().SetLocalScale({1, -3, 2}); }, kForward, inf, true,
-       7, {0, 0, 7}, {0, 0, -1}},
-      {"sphere missed beside", [](World& w) { AddSphere(w, "x", {0, 1.01f, 10}); }, kForward, inf, false},
-      {"sphere beyond max distance", [](World& w) { AddSphere(w, "x", {0, 0, 10}); }, kForward, 8.5f, false},
-      {"sphere behind origin", [](World& w) { AddSphere(w, "x", {0, 0, -10}); }, kForward, inf, false},
-      {"origin inside sphere", [](World& w) { AddSphere(w, "x", {0.3f, 0, 0}); }, {{0, 0, 0}, {0, -2, 0}}, inf,
+       [](World& w) {
+         AddSphere(w, "x", {0, 0, 10})->transform().SetLocalScale({1, -3, 2});
+       },
+       kForward,
+       inf,
+       true,
+       7,
+       {0, 0, 7},
+       {0, 0, -1}},
+      {"sphere missed beside",
+       [](World& w) {
+         AddSphere(w, "x", {0, 1.01f, 10});
+       },
+       kForward, inf, false},
+      {"sphere beyond max distance",
+       [](World& w) {
+         AddSphere(w, "x", {0, 0, 10});
+       },
+       kForward, 8.5f, false},
+      {"sphere behind origin",
+       [](World& w) {
+         AddSphere(w, "x", {0, 0, -10});
+       },
+       kForward, inf, false},
+      {"origin inside sphere",
+       [](World& w) {
+         AddSphere(w, "x", {0.3f, 0, 0});
+       },
+       {{0, 0, 0}, {0, -2, 0}},
+       inf,
        false},
   };
   for (const Case& c : cases) {

@@ -52,12 +52,17 @@ TEST(Render, ASharedMeshRebuiltInPlaceShowsANewVersionToEveryUser) {
   EXPECT_TRUE(mesh->drawable());
 
   // Every setter bumps the version, one at a time.
-  for (const auto& change : std::vector<std::function<void(Mesh&)>>{
-           [](Mesh& m) { m.SetColors(std::vector<Color>(4, Color::White())); },
-           [](Mesh& m) { m.SetNormals({}); }, [](Mesh& m) { m.RecalculateNormals(); },
-           [](Mesh& m) { m.SetUV({}); }, [](Mesh& m) { m.SetTriangles({0, 1, 2}); },
-           [](Mesh& m) { m.SetPositions(m.positions()); },
-           [](Mesh& m) { m.SetGeometry(m.positions(), {}, {}, {0, 1, 2}); }}) {
+  for (const auto& change :
+       std::vector<std::function<void(Mesh&)>>{[](Mesh& m) { m.SetColors(std::vector<Color>(4, Color::White())); },
+                                               [](Mesh& m) { m.SetNormals({}); },
+                                               [](Mesh& m) { m.RecalculateNormals(); }, [](Mesh& m) { m.SetUV({}); },
+                                               [](Mesh& m) {
+                                                 m.SetTriangles({0, 1, 2});
+                                               },
+                                               [](Mesh& m) { m.SetPositions(m.positions()); },
+                                               [](Mesh& m) {
+                                                 m.SetGeometry(m.positions(), {}, {}, {0, 1, 2});
+                                               }}) {
     const uint64_t before = mesh->version();
     change(*mesh);
     EXPECT_EQ(mesh->version(), before + 1);
@@ -73,11 +78,27 @@ TEST(Render, MeshIsDrawableOnlyWhenItsArraysAgree) {
   const std::vector<Case> cases = {
       {"quad", [](Mesh&) {}, true},
       {"no triangles", [](Mesh& m) { m.SetTriangles({}); }, false},
-      {"a partial triangle", [](Mesh& m) { m.SetTriangles({0, 1, 2, 0}); }, false},
-      {"index out of range", [](Mesh& m) { m.SetTriangles({0, 1, 4}); }, false},
+      {"a partial triangle",
+       [](Mesh& m) {
+         m.SetTriangles({0, 1, 2, 0});
+       },
+       false},
+      {"index out of range",
+       [](Mesh& m) {
+         m.SetTriangles({0, 1, 4});
+       },
+       false},
       {"too few colours", [](Mesh& m) { m.SetColors({Color::White()}); }, false},
-      {"too few uvs", [](Mesh& m) { m.SetUV({{0, 0}}); }, false},
-      {"shrunk below its triangles", [](Mesh& m) { m.SetPositions({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}); }, false},
+      {"too few uvs",
+       [](Mesh& m) {
+         m.SetUV({{0, 0}});
+       },
+       false},
+      {"shrunk below its triangles",
+       [](Mesh& m) {
+         m.SetPositions({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+       },
+       false},
       {"shrunk with matching arrays",
        [](Mesh& m) {
          m.Clear();
@@ -91,9 +112,14 @@ TEST(Render, MeshIsDrawableOnlyWhenItsArraysAgree) {
        },
        true},
       {"whole geometry with a stray index",
-       [](Mesh& m) { m.SetGeometry({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {}, {}, {0, 1, 3}); }, false},
+       [](Mesh& m) {
+         m.SetGeometry({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {}, {}, {0, 1, 3});
+       },
+       false},
       {"whole geometry with one colour too few",
-       [](Mesh& m) { m.SetGeometry({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {Color::White(), Color::White()}, {}, {0, 1, 2}); },
+       [](Mesh& m) {
+         m.SetGeometry({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {Color::White(), Color::White()}, {}, {0, 1, 2});
+       },
        false},
   };
   for (const Case& c : cases) {
@@ -193,7 +219,7 @@ TEST(Render, TexturePixelsAreBottomUpBytesAndChangesBumpTheVersion) {
   EXPECT_EQ(topRight, (std::vector<uint8_t>{255, 128, 255, 64}));
   ExpectColor(texture.GetPixel(2, 1), Color(1, 0.5f, 1, 0.25f));
   ExpectColor(texture.GetPixel(3, 0), Color::Clear(), 0);  // outside
-  texture.SetPixel(-1, 0, Color::White());                   // ignored
+  texture.SetPixel(-1, 0, Color::White());                 // ignored
 
   version = texture.version();
   EXPECT_FALSE(texture.SetPixels(std::vector<uint8_t>(23)));
@@ -218,7 +244,7 @@ TEST(Render, GeneratedTexturesHaveTheExpectedPixels) {
 
   auto circle = textures::FilledCircle(32, red);
   ExpectColor(circle->GetPixel(16, 16), red);
-  ExpectColor(circle->GetPixel(1, 16), red);  // one pixel in from the left, at mid-height
+  ExpectColor(circle->GetPixel(1, 16), red);               // one pixel in from the left, at mid-height
   ExpectColor(circle->GetPixel(0, 0), Color(1, 0, 0, 0));  // the corner is clear, keeping the fill's colour
   ExpectColor(circle->GetPixel(31, 31), Color(1, 0, 0, 0));
   // A pixel straddling the rim mixes fill and background by how much of it the disc covers.
@@ -228,7 +254,7 @@ TEST(Render, GeneratedTexturesHaveTheExpectedPixels) {
 
   auto panel = textures::RoundedRect(40, 20, 8, sky);
   ExpectColor(panel->GetPixel(20, 10), sky);
-  ExpectColor(panel->GetPixel(0, 10), sky);   // straight edge: fully inside
+  ExpectColor(panel->GetPixel(0, 10), sky);  // straight edge: fully inside
   ExpectColor(panel->GetPixel(20, 0), sky);
   EXPECT_NEAR(panel->GetPixel(0, 0).a, 0, kByte);  // rounded-off corner
   EXPECT_NEAR(panel->GetPixel(39, 19).a, 0, kByte);
@@ -245,7 +271,8 @@ TEST(Render, LinearFogVisibility) {
   settings.fog = true;
   settings.fogStartDistance = 10;
   settings.fogEndDistance = 50;
-  for (auto [distance, visibility] : std::vector<std::pair<float, float>>{{0, 1}, {10, 1}, {30, 0.5f}, {50, 0}, {80, 0}})
+  for (auto [distance, visibility] :
+       std::vector<std::pair<float, float>>{{0, 1}, {10, 1}, {30, 0.5f}, {50, 0}, {80, 0}})
     EXPECT_NEAR(settings.FogVisibility(distance), visibility, 1e-6f) << distance;
   settings.fogEndDistance = 10;
   EXPECT_EQ(settings.FogVisibility(9.9f), 1);

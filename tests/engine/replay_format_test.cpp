@@ -153,7 +153,8 @@ TEST(ReplayFormatTest, AFileThatIsNotAWholeReplayOfThisVersionIsRefused) {
     EXPECT_EQ(read.error, c.error) << c.name << ": " << read.message;
     EXPECT_FALSE(read.message.empty()) << c.name;
   }
-  const engine::ReplayRead missing = engine::ReadReplayFile(std::filesystem::path(testing::TempDir()) / "no-such.tsreplay");
+  const engine::ReplayRead missing =
+      engine::ReadReplayFile(std::filesystem::path(testing::TempDir()) / "no-such.tsreplay");
   EXPECT_FALSE(missing.replay);
   EXPECT_EQ(missing.error, engine::ReplayError::Unreadable);
 }
@@ -216,7 +217,8 @@ class ReplayFileTest : public ::testing::Test {
   // Every name in the folder, sorted.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -237,9 +239,12 @@ TEST(ReplayFormatTest, AValueNoRecordingCanHoldIsRefusedAsImplausible) {
   const Case cases[] = {
       {"a frame time that is not a number", [](engine::Replay& r) { r.frames[2].realDeltaSeconds = kNaN; },
        "frame 2's time is not a number"},
-      {"a negative frame time", [](engine::Replay& r) { r.frames[0].realDeltaSeconds = -1e-9; }, "frame 0's time is negative"},
-      {"a frame of a day", [](engine::Replay& r) { r.frames[6].realDeltaSeconds = 86400; }, "frame 6's time is 86400 s"},
-      {"a pointer at infinity", [](engine::Replay& r) { r.frames[1].pointer.position.y = INFINITY; }, "frame 1's pointer"},
+      {"a negative frame time", [](engine::Replay& r) { r.frames[0].realDeltaSeconds = -1e-9; },
+       "frame 0's time is negative"},
+      {"a frame of a day", [](engine::Replay& r) { r.frames[6].realDeltaSeconds = 86400; },
+       "frame 6's time is 86400 s"},
+      {"a pointer at infinity", [](engine::Replay& r) { r.frames[1].pointer.position.y = INFINITY; },
+       "frame 1's pointer"},
       {"a time scale of 1e30", [](engine::Replay& r) { r.header.clocks.timeScale = 1e30f; }, "its time scale"},
       {"a longest step that is not a number", [](engine::Replay& r) { r.header.clocks.maximumDeltaTime = NAN; },
        "its longest frame step is not a number"},
@@ -260,10 +265,11 @@ TEST(ReplayFormatTest, AValueNoRecordingCanHoldIsRefusedAsImplausible) {
   }
   // The check the game gives for its saved values is asked about each, and its answer is the reason.
   std::vector<std::string> asked;
-  const engine::ReplayRead read = engine::DecodeReplay(engine::EncodeReplay(Sample()), [&](std::string_view key, int32_t v) {
-    asked.emplace_back(key);
-    return v < 0 ? "the saved \"" + std::string(key) + "\" is below 0" : std::string();
-  });
+  const engine::ReplayRead read =
+      engine::DecodeReplay(engine::EncodeReplay(Sample()), [&](std::string_view key, int32_t v) {
+        asked.emplace_back(key);
+        return v < 0 ? "the saved \"" + std::string(key) + "\" is below 0" : std::string();
+      });
   EXPECT_EQ(asked, (std::vector<std::string>{"Weapon", "BoosterCountMaxZoom"}));
   EXPECT_EQ(read.error, engine::ReplayError::Implausible);
   EXPECT_NE(read.message.find("the saved \"BoosterCountMaxZoom\" is below 0"), std::string::npos) << read.message;

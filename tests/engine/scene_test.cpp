@@ -34,7 +34,8 @@ TEST_F(SceneTest, LoadDestroysEverythingButSurvivorsAndBuildsAtTheEndOfTheFrame)
   keptChild->DontDestroyOnLoad();  // marks the whole tree of its root
   Ref<GameObject> oneRoot = world.Find("OneRoot");
   std::vector<std::string> loaded;
-  world.sceneLoaded.Subscribe([&](const std::string& name) { loaded.push_back(name + "@" + std::to_string(journal->size())); });
+  world.sceneLoaded.Subscribe(
+      [&](const std::string& name) { loaded.push_back(name + "@" + std::to_string(journal->size())); });
 
   world.LoadScene("Two");
   EXPECT_EQ(world.activeScene(), "One");  // not before the frame ends

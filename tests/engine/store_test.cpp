@@ -1,11 +1,11 @@
 #include "engine/store.h"
 
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -152,8 +152,12 @@ TYPED_TEST(StoreTest, AbsentKeyReadsFallback) {
 TYPED_TEST(StoreTest, IntsAndStringsRoundTrip) {
   KeyValueStore& store = *this->store_;
   const int32_t ints[] = {0, 1, -1, 4200, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
-  const std::string strings[] = {"", "Player One", "two\nlines\ttab", std::string("nul\0inside", 10),
-                                 "\xF0\x9F\x8E\xAF cible \xC3\xA9t\xC3\xA9", std::string(100000, 'x')};
+  const std::string strings[] = {"",
+                                 "Player One",
+                                 "two\nlines\ttab",
+                                 std::string("nul\0inside", 10),
+                                 "\xF0\x9F\x8E\xAF cible \xC3\xA9t\xC3\xA9",
+                                 std::string(100000, 'x')};
   for (size_t i = 0; i < std::size(ints); ++i) store.SetInt("int" + std::to_string(i), ints[i]);
   for (size_t i = 0; i < std::size(strings); ++i) store.SetString("str" + std::to_string(i), strings[i]);
 
@@ -176,8 +180,8 @@ TYPED_TEST(StoreTest, OverwriteKeepsFirstWriteOrder) {
   store.SetInt("b", 1);
   store.SetString("a", "first");
   store.SetInt("c", 3);
-  store.SetInt("b", 2);             // same kind
-  store.SetInt("a", 10);            // string becomes int
+  store.SetInt("b", 2);              // same kind
+  store.SetInt("a", 10);             // string becomes int
   store.SetString("c", "now text");  // int becomes string
   store.SetInt("d", 4);
 
@@ -479,24 +483,25 @@ void DamagePages(const fs::path& path) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedStoreTest,
-    ::testing::Values(
-        DamageCase{"Garbage", [](const fs::path& p) { WriteBytes(p, Garbage(5000, 1)); }},
-        DamageCase{"GarbageWithLeftoverLog",
-                   [](const fs::path& p) {
-                     WriteBytes(p, Garbage(5000, 2));
-                     WriteBytes(p.string() + "-wal", Garbage(3000, 3));
-                   }},
-        DamageCase{"DamagedPages", DamagePages},
-        DamageCase{"OtherProgramsDatabase",
-                   [](const fs::path& p) {
-                     Sql(p, "CREATE TABLE players(id INTEGER PRIMARY KEY, name TEXT); "
-                            "INSERT INTO players(name) VALUES('someone');");
-                   }},
-        DamageCase{"TableWithWrongColumns",
-                   [](const fs::path& p) {
-                     Sql(p, "CREATE TABLE kv(key TEXT PRIMARY KEY, value BLOB); "
-                            "INSERT INTO kv VALUES('best', 5);");
-                   }}),
+    ::testing::Values(DamageCase{"Garbage", [](const fs::path& p) { WriteBytes(p, Garbage(5000, 1)); }},
+                      DamageCase{"GarbageWithLeftoverLog",
+                                 [](const fs::path& p) {
+                                   WriteBytes(p, Garbage(5000, 2));
+                                   WriteBytes(p.string() + "-wal", Garbage(3000, 3));
+                                 }},
+                      DamageCase{"DamagedPages", DamagePages},
+                      DamageCase{"OtherProgramsDatabase",
+                                 [](const fs::path& p) {
+                                   Sql(p,
+                                       "CREATE TABLE players(id INTEGER PRIMARY KEY, name TEXT); "
+                                       "INSERT INTO players(name) VALUES('someone');");
+                                 }},
+                      DamageCase{"TableWithWrongColumns",
+                                 [](const fs::path& p) {
+                                   Sql(p,
+                                       "CREATE TABLE kv(key TEXT PRIMARY KEY, value BLOB); "
+                                       "INSERT INTO kv VALUES('best', 5);");
+                                 }}),
     [](const ::testing::TestParamInfo<DamageCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(SqliteStoreTest, OpenStoreCreatesMissingFolders) {
@@ -687,8 +692,8 @@ TEST_F(SqliteStoreTest, AReadOnlyStoreIsReadAndRefusesWritesWithOneWarning) {
     const char* name;
     fs::perms file, folder;
   };
-  const fs::perms rx = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  const fs::perms rx = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                       fs::perms::others_read | fs::perms::others_exec;
   const fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   const fs::perms rwx = rx | fs::perms::owner_write;
   const Case cases[] = {
@@ -748,8 +753,8 @@ TEST_F(SqliteStoreTest, AStaleKeyIndexIsDamage) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_kv_1'", -1,
-                                 &st, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_kv_1'", -1, &st,
+                                 nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     const int root = sqlite3_column_int(st, 0);
@@ -1071,8 +1076,10 @@ class DefaultStorePathTest : public ::testing::Test {
     Log::SetEcho(true);
   }
   static void Set(const char* name, const char* value) {
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
 
   std::map<std::string, std::optional<std::string>> saved_;

@@ -70,30 +70,68 @@ struct TransformCacheTest : ::testing::Test {
 TEST_F(TransformCacheTest, EveryChangeReachesTheKeptPosesBelowIt) {
   // Each change comes after every pose has been read (and so kept) at least once.
   const std::vector<std::pair<std::string, std::function<void()>>> changes = {
-      {"root moves", [&] { root.SetLocalPosition({5, -1, 2}); }},
-      {"root turns", [&] { root.Rotate({0, 30, 0}); }},
-      {"root turns in world space", [&] { root.Rotate({5, 0, 0}, engine::Space::World); }},
-      {"arm scales", [&] { arm.SetLocalScale({1, 3, 1}); }},
-      {"arm set in world space", [&] {
+      {"root moves",
+       [&] {
+         root.SetLocalPosition({5, -1, 2});
+       }},
+      {"root turns",
+       [&] {
+         root.Rotate({0, 30, 0});
+       }},
+      {"root turns in world space",
+       [&] {
+         root.Rotate({5, 0, 0}, engine::Space::World);
+       }},
+      {"arm scales",
+       [&] {
+         arm.SetLocalScale({1, 3, 1});
+       }},
+      {"arm set in world space",
+       [&] {
          arm.SetPosition({0, 10, 0});
          arm.SetRotation(engine::math::FromEuler({0, 0, 90}));
        }},
-      {"hand looks at a point", [&] { hand.LookAt({3, 3, 3}); }},
-      {"hand translates", [&] { hand.Translate({0, 0, 1}); }},
-      {"euler angles in world space", [&] { finger.SetEulerAngles({15, 25, 35}); }},
-      {"sibling moves", [&] { other.SetLocalPosition({9, 9, 9}); }},
+      {"hand looks at a point",
+       [&] {
+         hand.LookAt({3, 3, 3});
+       }},
+      {"hand translates",
+       [&] {
+         hand.Translate({0, 0, 1});
+       }},
+      {"euler angles in world space",
+       [&] {
+         finger.SetEulerAngles({15, 25, 35});
+       }},
+      {"sibling moves",
+       [&] {
+         other.SetLocalPosition({9, 9, 9});
+       }},
       {"sibling order changes", [&] { other.SetAsFirstSibling(); }},
       {"hand moves under the sibling, keeping its world pose", [&] { hand.SetParent(&other, true); }},
-      {"new parent moves", [&] { other.SetLocalEulerAngles({0, 90, 0}); }},
+      {"new parent moves",
+       [&] {
+         other.SetLocalEulerAngles({0, 90, 0});
+       }},
       {"hand moves back, keeping its local pose", [&] { hand.SetParent(&arm, false); }},
-      {"old parent moves", [&] { other.SetLocalPosition({0, 0, 0}); }},
+      {"old parent moves",
+       [&] {
+         other.SetLocalPosition({0, 0, 0});
+       }},
       {"arm becomes a root", [&] { arm.SetParent(nullptr); }},
-      {"former parent moves", [&] { root.SetLocalPosition({-3, 0, 0}); }},
-      {"the whole root goes under a loose object", [&] {
+      {"former parent moves",
+       [&] {
+         root.SetLocalPosition({-3, 0, 0});
+       }},
+      {"the whole root goes under a loose object",
+       [&] {
          root.SetParent(&loose, false);
          arm.SetParent(&root, false);
        }},
-      {"loose object moves", [&] { loose.SetLocalPosition({0, -7, 0}); }},
+      {"loose object moves",
+       [&] {
+         loose.SetLocalPosition({0, -7, 0});
+       }},
   };
   ExpectAllFresh();
   for (const auto& [name, change] : changes) {

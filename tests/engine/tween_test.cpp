@@ -35,8 +35,9 @@ class ScaleTween : public ::testing::Test {
 }  // namespace
 
 TEST(Ease, EveryShapeStartsAtZeroAndEndsAtOne) {
-  for (engine::Ease e : {engine::Ease::Linear, engine::Ease::InQuad, engine::Ease::OutQuad, engine::Ease::InOutQuad,
-                         engine::Ease::InCubic, engine::Ease::OutCubic, engine::Ease::InOutCubic, engine::Ease::InOutSine}) {
+  for (engine::Ease e :
+       {engine::Ease::Linear, engine::Ease::InQuad, engine::Ease::OutQuad, engine::Ease::InOutQuad,
+        engine::Ease::InCubic, engine::Ease::OutCubic, engine::Ease::InOutCubic, engine::Ease::InOutSine}) {
     EXPECT_EQ(engine::Eased(e, 0.0f), 0.0f);
     EXPECT_EQ(engine::Eased(e, 1.0f), 1.0f);
     EXPECT_EQ(engine::Eased(e, 2.0f), 1.0f);  // clamped

@@ -71,14 +71,16 @@ TEST_F(UiCacheTest, CachedOrderMatchesTheRenderersThroughShowHideAndSorting) {
       {"hide a panel", [&] { images[2]->gameObject().SetActive(false); }},
       {"disable an image", [&] { images[4]->SetEnabled(false); }},
       {"disable the nested canvas", [&] { nestedCanvas->SetEnabled(false); }},
-      {"nested canvas overrides sorting", [&] {
+      {"nested canvas overrides sorting",
+       [&] {
          nestedCanvas->SetEnabled(true);
          nestedCanvas->overrideSorting = true;
          nestedCanvas->sortingOrder = 9;
        }},
       {"front canvas drops behind", [&] { front->GetComponent<Canvas>()->sortingOrder = -1; }},
       {"disable a root canvas", [&] { back->GetComponent<Canvas>()->SetEnabled(false); }},
-      {"show everything again", [&] {
+      {"show everything again",
+       [&] {
          back->GetComponent<Canvas>()->SetEnabled(true);
          images[2]->gameObject().SetActive(true);
          images[4]->SetEnabled(true);

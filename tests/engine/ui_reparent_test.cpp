@@ -84,52 +84,78 @@ TEST(UiReparent, WorldPositionStaysKeepsTheScreenRectanglesOfTheElementAndItsChi
     std::function<GameObject*(ReparentScene&)> newParent;
   };
   const std::vector<Case> cases = {
-      {"point anchors into a parent of another size and pivot", {0.2f, 0.8f}, {0.2f, 0.8f},
+      {"point anchors into a parent of another size and pivot",
+       {0.2f, 0.8f},
+       {0.2f, 0.8f},
        [](ReparentScene& s) {
          GameObject* p = AddRect(s.world, s.canvas, "new", {1, 0}, {-200, 300}, {300, 600});
          RT(p).pivot = {1, 0};
          return p;
        }},
-      {"stretched anchors into a parent of another size", {0.1f, 0.2f}, {0.9f, 0.6f},
-       [](ReparentScene& s) { return AddRect(s.world, s.canvas, "new", {0, 1}, {100, -150}, {260, 90}); }},
-      {"point anchors into a stretched parent", {0.2f, 0.8f}, {0.2f, 0.8f},
+      {"stretched anchors into a parent of another size",
+       {0.1f, 0.2f},
+       {0.9f, 0.6f},
+       [](ReparentScene& s) {
+         return AddRect(s.world, s.canvas, "new", {0, 1}, {100, -150}, {260, 90});
+       }},
+      {"point anchors into a stretched parent",
+       {0.2f, 0.8f},
+       {0.2f, 0.8f},
        [](ReparentScene& s) {
          GameObject* p = CreateUIObject(s.world, "new", &s.canvas->transform());
          RT(p).Stretch(40, 60, 80, 100);
          return p;
        }},
-      {"stretched anchors into a stretched parent", {0, 0}, {1, 1},
+      {"stretched anchors into a stretched parent",
+       {0, 0},
+       {1, 1},
        [](ReparentScene& s) {
          GameObject* p = CreateUIObject(s.world, "new", &s.canvas->transform());
          RT(p).SetAnchors({0.1f, 0.5f}, {0.7f, 0.9f});
          RT(p).SetOffsets({10, -20}, {-30, 40});
          return p;
        }},
-      {"into a scaled parent", {0.2f, 0.8f}, {0.6f, 0.8f},
+      {"into a scaled parent",
+       {0.2f, 0.8f},
+       {0.6f, 0.8f},
        [](ReparentScene& s) {
          GameObject* p = AddRect(s.world, s.canvas, "new", {0.5f, 0.5f}, {150, -300}, {200, 200});
          p->transform().SetLocalScale(Vec3(2.5f, 0.4f, 1));
          return p;
        }},
-      {"into a mirrored parent", {0.2f, 0.8f}, {0.2f, 0.8f},
+      {"into a mirrored parent",
+       {0.2f, 0.8f},
+       {0.2f, 0.8f},
        [](ReparentScene& s) {
          GameObject* p = AddRect(s.world, s.canvas, "new", {0.5f, 0.5f}, {0, 0}, {200, 200});
          p->transform().SetLocalScale(Vec3(-1, 1, 1));
          return p;
        }},
-      {"into a parent of zero size", {0.3f, 0.3f}, {0.7f, 0.5f},
-       [](ReparentScene& s) { return AddRect(s.world, s.canvas, "new", {0.5f, 0.5f}, {-50, -50}, {0, 0}); }},
-      {"into a nested canvas", {0.2f, 0.8f}, {0.2f, 0.8f},
+      {"into a parent of zero size",
+       {0.3f, 0.3f},
+       {0.7f, 0.5f},
+       [](ReparentScene& s) {
+         return AddRect(s.world, s.canvas, "new", {0.5f, 0.5f}, {-50, -50}, {0, 0});
+       }},
+      {"into a nested canvas",
+       {0.2f, 0.8f},
+       {0.2f, 0.8f},
        [](ReparentScene& s) {
          GameObject* nested = AddCanvas(s.world, "nested", &s.canvas->transform());
          RT(nested).Place({0, 0}, {80, 120}, {400, 300});
          nested->transform().SetLocalScale(Vec3(0.75f, 0.75f, 1));
          return AddRect(s.world, nested, "new", {1, 1}, {-60, -40}, {150, 100});
        }},
-      {"into another root canvas", {0.5f, 0.2f}, {0.5f, 0.9f},
-       [](ReparentScene& s) { return AddRect(s.world, s.other, "new", {0, 0.5f}, {120, 30}, {300, 300}); }},
+      {"into another root canvas",
+       {0.5f, 0.2f},
+       {0.5f, 0.9f},
+       [](ReparentScene& s) {
+         return AddRect(s.world, s.other, "new", {0, 0.5f}, {120, 30}, {300, 300});
+       }},
       {"onto a root canvas itself", {0.2f, 0.8f}, {0.2f, 0.8f}, [](ReparentScene& s) { return s.other; }},
-      {"through a plain object (no rectangle) to its framed ancestor", {0.2f, 0.8f}, {0.2f, 0.8f},
+      {"through a plain object (no rectangle) to its framed ancestor",
+       {0.2f, 0.8f},
+       {0.2f, 0.8f},
        [](ReparentScene& s) {
          GameObject* framed = AddRect(s.world, s.canvas, "framed", {0.5f, 1}, {0, -300}, {400, 200});
          GameObject* plain = s.world.CreateObject("plain", &framed->transform());
@@ -272,7 +298,7 @@ struct MaskScene {
     window = AddRect(world, canvas, "window", {0.5f, 0.5f}, {0, 0}, {400, 400});
     window->AddComponent<Image>();
     mask = window->AddComponent<RectMask>();
-    strip = AddRect(world, window, "strip", {0.5f, 0.5f}, {0, 0}, {1, 1});  // a holder between
+    strip = AddRect(world, window, "strip", {0.5f, 0.5f}, {0, 0}, {1, 1});         // a holder between
     symbol = AddRect(world, strip, "symbol", {0.5f, 0.5f}, {250, 0}, {200, 200});  // half outside the window
     symbol->AddComponent<Image>();
     button = symbol->AddComponent<Button>();

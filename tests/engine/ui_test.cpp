@@ -28,7 +28,8 @@ void ExpectRect(const Rect& actual, const Rect& expected) {
 }
 
 std::string Describe(const Rect& r) {
-  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" + std::to_string(r.height);
+  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+         std::to_string(r.height);
 }
 
 /// A world with a pointer and a helper to build canvases and widgets.
@@ -314,7 +315,8 @@ TEST(UiRichText, TagsAreStrippedForMeasurementAndUnknownOnesKept) {
 }
 
 TEST(UiRichText, RunsCarryColourSizeAndWeight) {
-  const std::vector<TextRun> runs = ParseRichText("a<color=#00ff0080><b>b</b></color><size=30>c</size>", Color::White(), 12);
+  const std::vector<TextRun> runs =
+      ParseRichText("a<color=#00ff0080><b>b</b></color><size=30>c</size>", Color::White(), 12);
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0], (TextRun{"a", Color::White(), 12, false, false}));
   EXPECT_EQ(runs[1].text, "b");
@@ -349,13 +351,43 @@ TEST(UiButton, ClicksOnlyWhenPressedAndReleasedOverItWhileInteractable) {
   const Vec2 elsewhere(100, 100);
   const std::vector<Case> cases = {
       {.name = "press and release over", .down = kCentre, .up = over, .clicks = 1, .downs = 1, .ups = 1},
-      {.name = "tap inside one frame", .down = kCentre, .up = kCentre, .sameFrame = true, .clicks = 1, .downs = 1, .ups = 1},
+      {.name = "tap inside one frame",
+       .down = kCentre,
+       .up = kCentre,
+       .sameFrame = true,
+       .clicks = 1,
+       .downs = 1,
+       .ups = 1},
       {.name = "released elsewhere", .down = kCentre, .up = elsewhere, .clicks = 0, .downs = 1, .ups = 1},
       {.name = "pressed elsewhere", .down = elsewhere, .up = kCentre, .clicks = 0, .downs = 0, .ups = 0},
-      {.name = "not interactable", .down = kCentre, .up = over, .interactable = false, .clicks = 0, .downs = 0, .ups = 0},
-      {.name = "group not interactable", .down = kCentre, .up = over, .groupInteractable = false, .clicks = 0, .downs = 0, .ups = 0},
-      {.name = "group lets rays through", .down = kCentre, .up = over, .groupBlocks = false, .clicks = 0, .downs = 0, .ups = 0},
-      {.name = "raycaster disabled", .down = kCentre, .up = over, .raycasterOn = false, .clicks = 0, .downs = 0, .ups = 0},
+      {.name = "not interactable",
+       .down = kCentre,
+       .up = over,
+       .interactable = false,
+       .clicks = 0,
+       .downs = 0,
+       .ups = 0},
+      {.name = "group not interactable",
+       .down = kCentre,
+       .up = over,
+       .groupInteractable = false,
+       .clicks = 0,
+       .downs = 0,
+       .ups = 0},
+      {.name = "group lets rays through",
+       .down = kCentre,
+       .up = over,
+       .groupBlocks = false,
+       .clicks = 0,
+       .downs = 0,
+       .ups = 0},
+      {.name = "raycaster disabled",
+       .down = kCentre,
+       .up = over,
+       .raycasterOn = false,
+       .clicks = 0,
+       .downs = 0,
+       .ups = 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -398,7 +430,7 @@ TEST_F(UiTest, UiButtonTheTopMostHitTakesTheClick) {
   GameObject* high = AddCanvas(2);  // created first: sorting order beats creation order
   GameObject* low = AddCanvas(0);
   Button* under = AddWidget<Button>(low, {0, 0}, {300, 300});
-  Button* later = AddWidget<Button>(low, {0, 0}, {200, 200});  // later sibling: on top of `under`
+  Button* later = AddWidget<Button>(low, {0, 0}, {200, 200});      // later sibling: on top of `under`
   Button* sorted = AddWidget<Button>(high, {200, 0}, {200, 200});  // higher sorting order, created later
   std::vector<std::string> log;
   under->onClick.Subscribe([&] { log.push_back("under"); });
@@ -406,7 +438,7 @@ TEST_F(UiTest, UiButtonTheTopMostHitTakesTheClick) {
   sorted->onClick.Subscribe([&] { log.push_back("sorted"); });
 
   Tap(kCentre, kCentre);
-  Tap(kCentre + Vec2(120, 0), kCentre + Vec2(120, 0));  // `later` and `sorted` overlap here
+  Tap(kCentre + Vec2(120, 0), kCentre + Vec2(120, 0));    // `later` and `sorted` overlap here
   Tap(kCentre + Vec2(-130, 0), kCentre + Vec2(-130, 0));  // only `under`
   EXPECT_EQ(log, (std::vector<std::string>{"later", "sorted", "under"}));
 
@@ -449,9 +481,12 @@ TEST(UiPointer, IsPointerOverUiSeesOnlyHittableGraphics) {
   };
   const std::vector<Case> cases = {
       {"over an image", [](GameObject*, GameObject*) {}, true},
-      {"not a raycast target", [](GameObject*, GameObject* p) { p->GetComponent<Image>()->raycastTarget = false; }, false},
-      {"raycaster disabled", [](GameObject* c, GameObject*) { c->GetComponent<GraphicRaycaster>()->SetEnabled(false); }, false},
-      {"no raycaster", [](GameObject* c, GameObject*) { c->world().Destroy(c->GetComponent<GraphicRaycaster>()); }, false},
+      {"not a raycast target", [](GameObject*, GameObject* p) { p->GetComponent<Image>()->raycastTarget = false; },
+       false},
+      {"raycaster disabled", [](GameObject* c, GameObject*) { c->GetComponent<GraphicRaycaster>()->SetEnabled(false); },
+       false},
+      {"no raycaster", [](GameObject* c, GameObject*) { c->world().Destroy(c->GetComponent<GraphicRaycaster>()); },
+       false},
       {"canvas disabled", [](GameObject* c, GameObject*) { c->GetComponent<Canvas>()->SetEnabled(false); }, false},
       {"image disabled", [](GameObject*, GameObject* p) { p->GetComponent<Image>()->SetEnabled(false); }, false},
       {"object inactive", [](GameObject*, GameObject* p) { p->SetActive(false); }, false},
@@ -463,7 +498,8 @@ TEST(UiPointer, IsPointerOverUiSeesOnlyHittableGraphics) {
          p->AddComponent<CanvasGroup>()->ignoreParentGroups = true;
        },
        true},
-      {"transparent group still blocks", [](GameObject* c, GameObject*) { c->AddComponent<CanvasGroup>()->SetAlpha(0); }, true},
+      {"transparent group still blocks",
+       [](GameObject* c, GameObject*) { c->AddComponent<CanvasGroup>()->SetAlpha(0); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -537,7 +573,7 @@ TEST_F(UiTest, UiSliderNotifiesOnlyChangesAndReclampsOnNewRange) {
   slider->SetValue(40);
   slider->SetValue(40);
   slider->SetValueWithoutNotify(60);
-  slider->SetRange(0, 50);  // 60 no longer fits
+  slider->SetRange(0, 50);        // 60 no longer fits
   slider->SetWholeNumbers(true);  // 50 is whole already
   EXPECT_EQ(values, (std::vector<float>{40, 50}));
   EXPECT_NEAR(slider->normalizedValue(), 1.0f, 1e-6f);
@@ -615,7 +651,7 @@ class UiScrollTest : public UiTest {
 
 TEST_F(UiScrollTest, UiScrollDraggingMovesTheContentWithinItsLimits) {
   EXPECT_NEAR(scroll->normalizedPosition().y, 1.0f, 1e-5f);  // showing the top
-  Drag(kCentre, kCentre + Vec2(80, 300));  // sideways movement ignored: horizontal is off
+  Drag(kCentre, kCentre + Vec2(80, 300));                    // sideways movement ignored: horizontal is off
   EXPECT_NEAR(content->anchoredPosition.x, 0, kTolerance);
   EXPECT_NEAR(content->anchoredPosition.y, 300, kTolerance);
   EXPECT_NEAR(scroll->normalizedPosition().y, 0.5f, 1e-5f);
@@ -725,8 +761,8 @@ TEST_F(UiLayoutTest, UiLayoutVerticalStacksFromTheTopWithPaddingAndSpacing) {
   layout->fitContent = true;
   world.Step(kFrame);  // late step rebuilds
   EXPECT_NEAR(group->GetComponent<RectTransform>()->size().y, 20 + 140, kTolerance);
-  ExpectLayout({"stretched and fitted", TextAnchor::UpperLeft,
-                {{350, 970, 390, 50}, {350, 935, 390, 30}, {350, 880, 390, 50}}});
+  ExpectLayout(
+      {"stretched and fitted", TextAnchor::UpperLeft, {{350, 970, 390, 50}, {350, 935, 390, 30}, {350, 880, 390, 50}}});
 }
 
 TEST_F(UiLayoutTest, UiLayoutHorizontalRowsFromTheLeft) {
@@ -736,8 +772,8 @@ TEST_F(UiLayoutTest, UiLayoutHorizontalRowsFromTheLeft) {
   layout->childAlignment = TextAnchor::MiddleRight;
   layout->Rebuild();
   // A row of 360 ending at x 720, each child centred in the 530 tall padded area (y 700..1230).
-  ExpectLayout({"middle right", TextAnchor::MiddleRight,
-                {{360, 940, 100, 50}, {465, 950, 200, 30}, {670, 940, 50, 50}}});
+  ExpectLayout(
+      {"middle right", TextAnchor::MiddleRight, {{360, 940, 100, 50}, {465, 950, 200, 30}, {670, 940, 50, 50}}});
 }
 
 TEST_F(UiLayoutTest, UiLayoutGridFillsRowsOfCells) {
@@ -747,14 +783,16 @@ TEST_F(UiLayoutTest, UiLayoutGridFillsRowsOfCells) {
   Add({10, 10}, {0.5f, 0.5f});
   layout->Rebuild();
   EXPECT_EQ(layout->ColumnCount(4), 3);  // (400 + 20) / 120
-  ExpectLayout({"flexible", TextAnchor::UpperLeft,
+  ExpectLayout({"flexible",
+                TextAnchor::UpperLeft,
                 {{340, 1160, 100, 100}, {460, 1160, 100, 100}, {580, 1160, 100, 100}, {340, 1050, 100, 100}}});
 
   layout->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
   layout->constraintCount = 2;
   layout->childAlignment = TextAnchor::UpperCenter;
   layout->Rebuild();
-  ExpectLayout({"two columns centred", TextAnchor::UpperCenter,
+  ExpectLayout({"two columns centred",
+                TextAnchor::UpperCenter,
                 {{430, 1160, 100, 100}, {550, 1160, 100, 100}, {430, 1050, 100, 100}, {550, 1050, 100, 100}}});
 }
 

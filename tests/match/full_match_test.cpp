@@ -76,10 +76,14 @@ TEST(FullMatchTest, FiveRealShotsScoreDrawInOrderAndEndTheMatch) {
   // rig pick, first wind; then per shot the recoil and, for the first four, the next wind
   std::vector<std::string> kinds;
   for (const std::string& call : range.client.calls) {
-    if (call.rfind("RandomInt 0 1", 0) == 0) kinds.push_back("rig");
-    else if (call.rfind("RandomFloat -1 1", 0) == 0) kinds.push_back("windxy");
-    else if (call.rfind("RandomFloat 0.5 1 ", 0) == 0) kinds.push_back("intensity");
-    else if (call.rfind("Random", 0) == 0) kinds.push_back("recoil");
+    if (call.rfind("RandomInt 0 1", 0) == 0)
+      kinds.push_back("rig");
+    else if (call.rfind("RandomFloat -1 1", 0) == 0)
+      kinds.push_back("windxy");
+    else if (call.rfind("RandomFloat 0.5 1 ", 0) == 0)
+      kinds.push_back("intensity");
+    else if (call.rfind("Random", 0) == 0)
+      kinds.push_back("recoil");
   }
   std::vector<std::string> expected = {"rig", "windxy", "windxy", "intensity"};
   for (int shot = 0; shot < 5; ++shot) {

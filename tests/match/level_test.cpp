@@ -54,9 +54,9 @@ TEST(GameLevelTest, Level11DrawsRigThenOneFactorPerRuntimeThenDistance) {
   LevelWorld w("11", {RigTemplate("RigA", 1), RigTemplate("RigB", 3)}, {0.6f, 0.0f, 0.5f, 0.999f, 0.5f});
   w.level->LoadData();
 
-  EXPECT_EQ(w.Draws(), (std::vector<std::string>{"RandomInt 0 2 = 1", "RandomFloat 0.75 2 = 0.75",
-                                                 "RandomFloat 0.75 2 = 1.375", "RandomFloat 0.75 2 = 1.99875",
-                                                 "RandomInt 60 90 = 75"}));
+  EXPECT_EQ(w.Draws(),
+            (std::vector<std::string>{"RandomInt 0 2 = 1", "RandomFloat 0.75 2 = 0.75", "RandomFloat 0.75 2 = 1.375",
+                                      "RandomFloat 0.75 2 = 1.99875", "RandomInt 60 90 = 75"}));
   ASSERT_NE(w.level->rigObject(), nullptr);
   EXPECT_EQ(w.level->rigObject()->name(), "RigB");
   ASSERT_TRUE(w.level->targetSetting());
@@ -108,8 +108,8 @@ TEST(GameLevelTest, OtherLevelsMakeOnlyTheRigDraw) {
     std::optional<std::string> level;
     bool matchInfo;
   };
-  const Case cases[] = {{"nine", "9", true},          {"thirteen", "13", true},   {"missing", std::nullopt, true},
-                        {"malformed", "abc", true},   {"spaced", " 11", true},    {"no match info", "11", false}};
+  const Case cases[] = {{"nine", "9", true},        {"thirteen", "13", true}, {"missing", std::nullopt, true},
+                        {"malformed", "abc", true}, {"spaced", " 11", true},  {"no match info", "11", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LevelWorld w(c.level, {RigTemplate("RigA", 2), RigTemplate("RigB", 2)}, {0.2f}, c.matchInfo);

@@ -149,7 +149,8 @@ class MatchScene {
     windArrow = world.CreateObject("WindArrow", &windParent->transform())->AddComponent<engine::ui::Image>();
     windText = text("Wind", nullptr);
     for (int i = 0; i < 5; ++i) {
-      bullets.push_back(world.CreateObject("Bullet" + std::to_string(i), &hud->transform())->AddComponent<engine::ui::Image>());
+      bullets.push_back(
+          world.CreateObject("Bullet" + std::to_string(i), &hud->transform())->AddComponent<engine::ui::Image>());
       bullets.back()->gameObject().SetActive(false);
     }
     auto* raycaster = hud->AddComponent<engine::ui::GraphicRaycaster>();
@@ -162,7 +163,8 @@ class MatchScene {
     settingsWindow = world.CreateObject("Settings", &hud->transform());
     settingsWindow->SetActive(false);
 
-    for (int i = 0; i < options.environments; ++i) environments.push_back(world.CreateObject("Env" + std::to_string(i)));
+    for (int i = 0; i < options.environments; ++i)
+      environments.push_back(world.CreateObject("Env" + std::to_string(i)));
 
     engine::GameObject* levelObject = world.CreateObject("Level");
     level = levelObject->AddComponent<GameLevel>();

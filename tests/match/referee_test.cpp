@@ -22,8 +22,8 @@ TEST(ClockTest, ClockTextRoundsUpToWholeSeconds) {
     float left;
     const char* shown;
   };
-  for (const Case& c : {Case{120, "02:00"}, Case{61.3f, "01:02"}, Case{0.4f, "00:01"}, Case{59.01f, "01:00"},
-                        Case{-3, "00:00"}}) {
+  for (const Case& c :
+       {Case{120, "02:00"}, Case{61.3f, "01:02"}, Case{0.4f, "00:01"}, Case{59.01f, "01:00"}, Case{-3, "00:00"}}) {
     scene.referee->GameTimer = c.left;
     scene.referee->UpdateUI();
     EXPECT_EQ(scene.timerText->text, c.shown) << c.left;

@@ -21,8 +21,8 @@ TEST(ShotPointsTest, FloatProductsRoundedUp) {
   };
   const Case cases[] = {
       {10, 0.8f, true, 1681},  // 1400 x 1.2f lies just above 1680
-      {10, 0.8f, false, 1400}, {1, 0.3f, false, 121}, {9, 0.3f, false, 1080}, {12, 0.0f, false, 1200},
-      {0, 0.9f, false, 0},     {1, 0.1f, false, 110}, {10, 0.75f, false, 1400}, {10, 0.5f, false, 1300},
+      {10, 0.8f, false, 1400},  {1, 0.3f, false, 121},    {9, 0.3f, false, 1080},   {12, 0.0f, false, 1200},
+      {0, 0.9f, false, 0},      {1, 0.1f, false, 110},    {10, 0.75f, false, 1400}, {10, 0.5f, false, 1300},
       {10, 0.25f, false, 1200}, {10, -0.5f, false, 1000},
   };
   for (const Case& c : cases) {
@@ -44,11 +44,18 @@ struct OutcomeCase {
 };
 
 TEST(FiredTest, OutcomesSetScoreStatusSoundAndCounters) {
-  const char* allCounters[] = {"Shoot_Target", "Point_Target", "BonusHit_Target", "Miss_Target", "Headshot_Target",
-                               "Wind_Target"};
+  const char* allCounters[] = {"Shoot_Target", "Point_Target",    "BonusHit_Target",
+                               "Miss_Target",  "Headshot_Target", "Wind_Target"};
   const char* hitSounds[] = {"Hit12", "Hit10", "Hit9", "Hit8", "Hit7"};
   const OutcomeCase cases[] = {
-      {"ring 10 with bonus", 10, 0.8f, true, false, 1681, "1681", "Hit10",
+      {"ring 10 with bonus",
+       10,
+       0.8f,
+       true,
+       false,
+       1681,
+       "1681",
+       "Hit10",
        {"Shoot_Target", "Point_Target", "BonusHit_Target"}},
       {"ring 1", 1, 0.3f, false, false, 121, "121", nullptr, {}},
       {"ring 9", 9, 0.3f, false, false, 1080, "1080", "Hit9", {}},
@@ -69,12 +76,12 @@ TEST(FiredTest, OutcomesSetScoreStatusSoundAndCounters) {
     EXPECT_EQ(scene.record().gameScore, c.points);
     EXPECT_EQ(scene.statusText->text, c.status);
     for (const char* key : allCounters) {
-      const bool expected = std::find_if(c.counters.begin(), c.counters.end(), [key](const char* k) {
-                              return std::string(k) == key;
-                            }) != c.counters.end();
+      const bool expected = std::find_if(c.counters.begin(), c.counters.end(),
+                                         [key](const char* k) { return std::string(k) == key; }) != c.counters.end();
       EXPECT_EQ(scene.Saved(key), expected ? 1 : 0) << key;
     }
-    for (const char* sound : hitSounds) EXPECT_EQ(scene.Plays(sound), c.sound && std::string(c.sound) == sound ? 1 : 0) << sound;
+    for (const char* sound : hitSounds)
+      EXPECT_EQ(scene.Plays(sound), c.sound && std::string(c.sound) == sound ? 1 : 0) << sound;
     EXPECT_EQ(scene.Plays("MissA") + scene.Plays("MissB"), c.points < 1 ? 1 : 0);
   }
 }

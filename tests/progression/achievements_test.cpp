@@ -82,8 +82,8 @@ TEST_F(AchievementsTest, AGoalConsumesItsPartOfTheCounterAndLaddersFollowListOrd
 }
 
 TEST_F(AchievementsTest, TheSecondRungCompletesOnceThreeMoreShotsReachItsGoal) {
-  MakeManager({Achievement("Shoot_5_Achievement", "Shoot_Target", 5),
-               Achievement("Shoot_10_Achievement", "Shoot_Target", 10)});
+  MakeManager(
+      {Achievement("Shoot_5_Achievement", "Shoot_Target", 5), Achievement("Shoot_10_Achievement", "Shoot_Target", 10)});
   SaveManager::Save("Shoot_Target", 12);
   Frames(1);
   ASSERT_EQ(Stored("Shoot_Target"), 7);
@@ -121,7 +121,8 @@ TEST_F(AchievementsTest, AFlagListedTwiceCompletesOnlyItsFirstEntry) {
 }
 
 TEST_F(AchievementsTest, CompletionRecordsTheMomentInWholeSecondsSince1970) {
-  MakeManager({Achievement("Cash_5_Achievement", "Cash_Target", 5), Achievement("Miss_1_Achievement", "Miss_Target", 1)});
+  MakeManager(
+      {Achievement("Cash_5_Achievement", "Cash_Target", 5), Achievement("Miss_1_Achievement", "Miss_Target", 1)});
   int64_t now = 1798150000;  // 2026-12-24
   world.service<engine::WallClock>().source = [&now] { return now; };
   SaveManager::Save("Cash_Target", 5);
@@ -161,14 +162,15 @@ TEST_F(AchievementsTest, TheLastManagerCreatedIsTheOneUsed) {
 }
 
 TEST_F(AchievementsTest, GoalsFromTheServiceGoToTheFirstAchievementOnEachCounter) {
-  AchievementsManager* manager = MakeManager({Achievement("S5", "Shoot_Target", 5), Achievement("S10", "Shoot_Target", 10),
-                                              Achievement("W5", "Wind_Target", 5)});
+  AchievementsManager* manager =
+      MakeManager({Achievement("S5", "Shoot_Target", 5), Achievement("S10", "Shoot_Target", 10),
+                   Achievement("W5", "Wind_Target", 5)});
   EXPECT_EQ(manager->GetKeys(), (std::vector<std::string>{"Shoot_Target", "Shoot_Target", "Wind_Target"}));
   EXPECT_EQ(manager->GetZobrixParameters(),
             (std::vector<std::pair<std::string, int32_t>>{{"Shoot_Target", 5}, {"Wind_Target", 5}}));
 
-  manager->UpdateFromZobrix({{"Wind_Target", {"7"}}, {"Nobody_Target", {"3"}}, {"Shoot_Target", {"2"}},
-                             {"Wind_Target", {"seven"}}});
+  manager->UpdateFromZobrix(
+      {{"Wind_Target", {"7"}}, {"Nobody_Target", {"3"}}, {"Shoot_Target", {"2"}}, {"Wind_Target", {"seven"}}});
   EXPECT_EQ(manager->Achievements[0].TargetValue, 2);
   EXPECT_EQ(manager->Achievements[1].TargetValue, 10);
   EXPECT_EQ(manager->Achievements[2].TargetValue, 7);  // the bad second value is skipped
@@ -253,8 +255,8 @@ T* Part(GameObject* entry, const std::string& path) {
 TEST_F(AchievementsTest, TheWindowListsEveryAchievementByStateWithItsProgress) {
   // Ladder on one counter, listed goal 10 first: at 8 only the goal-5 one completes, leaving 3.
   MakeManager({Achievement("Shoot_10_Achievement", "Shoot_Target", 10),
-               Achievement("Shoot_5_Achievement", "Shoot_Target", 5), Achievement("Wind_5_Achievement", "Wind_Target", 5),
-               Achievement("Max_5_Achievement", "Max_Target", 4)});
+               Achievement("Shoot_5_Achievement", "Shoot_Target", 5),
+               Achievement("Wind_5_Achievement", "Wind_Target", 5), Achievement("Max_5_Achievement", "Max_Target", 4)});
   Window w = MakeWindow(world);
   SaveManager::Save("Shoot_Target", 8);
   SaveManager::Save("Wind_Target", 9);  // more than the goal of an already completed one

@@ -363,7 +363,11 @@ TEST_F(ProgressionWorld, TallScreensMoveTheLayoutAndOthersLeaveIt) {
     int width, height;
     bool tall;
   };
-  const Case cases[] = {{1080, 1920, false}, {1000, 2000, false}, {1080, 2340, true}, {540, 1170, true}, {0, 1920, false}};
+  const Case cases[] = {{1080, 1920, false},
+                        {1000, 2000, false},
+                        {1080, 2340, true},
+                        {540, 1170, true},
+                        {0, 1920, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     engine::World fresh;
@@ -381,7 +385,8 @@ TEST_F(ProgressionWorld, TallScreensMoveTheLayoutAndOthersLeaveIt) {
     stretched->AddComponent<AdaptiveForIphoneAchieves>();
     fresh.Step(kFrame);
 
-    EXPECT_EQ(engine::ui::RectTransformOf(*moved).anchoredPosition, c.tall ? engine::Vec2(10, -115) : engine::Vec2(10, -40));
+    EXPECT_EQ(engine::ui::RectTransformOf(*moved).anchoredPosition,
+              c.tall ? engine::Vec2(10, -115) : engine::Vec2(10, -40));
     EXPECT_EQ(plain->transform().localPosition(), c.tall ? engine::Vec3(1, -73, 3) : engine::Vec3(1, 2, 3));
     EXPECT_EQ(rect.offsetMin(), engine::Vec2(20, 30));
     EXPECT_EQ(rect.offsetMax(), c.tall ? engine::Vec2(-40, -125) : engine::Vec2(-40, -50));

@@ -186,8 +186,8 @@ class CustomizeWindow {
       World& w = root.world();
       auto* player = root.AddComponent<engine::ClipPlayer>();
       player->playAutomatically = false;
-      for (const char* clip : {"WeaponChoiceOpenLeft", "WeaponChoiceOpenRight", "WeaponChoiceCloseLeft",
-                               "WeaponChoiceCloseRight"})
+      for (const char* clip :
+           {"WeaponChoiceOpenLeft", "WeaponChoiceOpenRight", "WeaponChoiceCloseLeft", "WeaponChoiceCloseRight"})
         player->AddClip({clip, 1.0f, engine::ClipWrap::Once, [](GameObject&, float) {}});
       GameObject* effect = w.CreateObject("OpenEffect", &root.transform());
       auto* particles = effect->AddComponent<engine::ParticleSystem>();

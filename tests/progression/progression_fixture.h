@@ -23,7 +23,7 @@ namespace progression_test {
 constexpr double kFrame = 1.0 / 60.0;
 
 inline std::shared_ptr<const engine::ui::Sprite> MakeSprite(const std::string& name, float width = 64,
-                                                             float height = 48) {
+                                                            float height = 48) {
   auto sprite = std::make_shared<engine::ui::Sprite>();
   sprite->name = name;
   sprite->rect = {0, 0, width, height};

@@ -69,12 +69,15 @@ TEST(RoomTablesTest, ABadAchievementEntryIsSkippedWithAnErrorNamingIt) {
       R"({"id": "Good_Achievement", "counter": "Shoot_Target", "goal": 3, "icon": "shot", "description": "Three"})";
   const BadEntry cases[] = {
       {"no id", R"({"counter": "Shoot_Target", "goal": 3, "icon": "shot", "description": "x"})"},
-      {"repeated id", R"({"id": "Good_Achievement", "counter": "Miss_Target", "goal": 1, "icon": "miss", "description": "x"})"},
+      {"repeated id",
+       R"({"id": "Good_Achievement", "counter": "Miss_Target", "goal": 1, "icon": "miss", "description": "x"})"},
       {"goal 0", R"({"id": "Bad", "counter": "Shoot_Target", "goal": 0, "icon": "shot", "description": "x"})"},
       {"goal in text", R"({"id": "Bad", "counter": "Shoot_Target", "goal": "5", "icon": "shot", "description": "x"})"},
-      {"goal beyond 32 bits", R"({"id": "Bad", "counter": "Shoot_Target", "goal": 4294967296, "icon": "shot", "description": "x"})"},
+      {"goal beyond 32 bits",
+       R"({"id": "Bad", "counter": "Shoot_Target", "goal": 4294967296, "icon": "shot", "description": "x"})"},
       {"unknown glyph", R"({"id": "Bad", "counter": "Shoot_Target", "goal": 5, "icon": "rocket", "description": "x"})"},
-      {"tier 4", R"({"id": "Bad", "counter": "Shoot_Target", "goal": 5, "icon": "shot", "tier": 4, "description": "x"})"},
+      {"tier 4",
+       R"({"id": "Bad", "counter": "Shoot_Target", "goal": 5, "icon": "shot", "tier": 4, "description": "x"})"},
       {"no description", R"({"id": "Bad", "counter": "Shoot_Target", "goal": 5, "icon": "shot"})"},
       {"not an object", R"(7)"},
   };
@@ -103,7 +106,8 @@ TEST(RoomTablesTest, ABadBadgeEntryIsSkippedWithAnErrorNamingIt) {
       {"no name", R"({"target": 1, "title": ["A", "B"], "icon": "zoom"})"},
       {"target 0 is never collected", R"({"name": "Bad", "target": 0, "title": ["A", "B"], "icon": "zoom"})"},
       {"one title half", R"({"name": "Bad", "target": 1, "title": ["A"], "icon": "zoom"})"},
-      {"customTarget in text", R"({"name": "Bad", "target": 1, "title": ["A", "B"], "customTarget": "yes", "icon": "zoom"})"},
+      {"customTarget in text",
+       R"({"name": "Bad", "target": 1, "title": ["A", "B"], "customTarget": "yes", "icon": "zoom"})"},
       {"no icon", R"({"name": "Bad", "target": 1, "title": ["A", "B"]})"},
   };
   for (const BadEntry& c : cases) {
@@ -127,7 +131,8 @@ TEST(RoomTablesTest, TheProgressionRecordStartsFromTheSavedValues) {
   ASSERT_EQ(CustomData::Instance().get(), record);
   const auto& elements = record->ProgressionElements();
   ASSERT_EQ(elements.size(), content::LoadProgressionElements(world).size());
-  for (const ProgressionElement& e : elements) EXPECT_EQ(e.CurrentValue, e.Name() == "Shoot_5_Achievement" ? 1 : 0) << e.Name();
+  for (const ProgressionElement& e : elements)
+    EXPECT_EQ(e.CurrentValue, e.Name() == "Shoot_5_Achievement" ? 1 : 0) << e.Name();
   SaveManager::SetProgressionHook(nullptr);
 }
 

@@ -213,7 +213,8 @@ TEST(BoostScenarioTest, TappingSpinEarlyStartsTheReelsAtOnce) {
   game.runner.Run(12);  // 0.2 s: the window is still popping open, the automatic start is 0.525 s away
   ASSERT_TRUE(game.machine()->FirstClick);
   EXPECT_TRUE(game.ReelDraws().empty());
-  const auto* label = game.world.Find("SpinButton")->transform().Find("Label")->gameObject().GetComponent<engine::ui::Text>();
+  const auto* label =
+      game.world.Find("SpinButton")->transform().Find("Label")->gameObject().GetComponent<engine::ui::Text>();
   EXPECT_EQ(label->text, "Spin");
   ASSERT_TRUE(game.Tap("SpinButton"));
   EXPECT_LT(game.world.time().time, 0.4);
@@ -257,7 +258,8 @@ TEST(BoostScenarioTest, AScoreBonusCountsOnTheNextShotOnlyAndTheRowIgnoresPresse
   ASSERT_TRUE(game.runner.RunUntil([&] { return game.shooter()->gamingStatus() == PlayerGamingStatus::Aim; }, 240));
   game.runner.Run(10);
   game.runner.pointer().Release(at);
-  ASSERT_TRUE(game.runner.RunUntil([&] { return game.shooter()->gamingStatus() == PlayerGamingStatus::ShowHitPos; }, 60 * 30));
+  ASSERT_TRUE(
+      game.runner.RunUntil([&] { return game.shooter()->gamingStatus() == PlayerGamingStatus::ShowHitPos; }, 60 * 30));
   EXPECT_FALSE(game.Interactable(1));
   const auto* row = game.world.Find("BoosterRow")->GetComponent<engine::ui::CanvasGroup>();
   EXPECT_FALSE(row->interactable);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "art/sights.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/particles.h"
@@ -19,7 +20,6 @@
 #include "engine/store.h"
 #include "engine/ui.h"
 #include "engine/world.h"
-#include "art/sights.h"
 #include "headless/runner.h"
 #include "match/magistrate.h"
 #include "progression/customize_controller.h"
@@ -152,7 +152,8 @@ TEST(CustomizeScenarioTest, OpensBetweenShotsPausesTheMatchAndBrowsesWithWrapAro
   game.runner.pointer().Press(middle);
   ASSERT_TRUE(game.runner.RunUntil([&] { return game.shooter()->gamingStatus() == PlayerGamingStatus::Aim; }, 240));
   game.runner.pointer().Release(middle);
-  ASSERT_TRUE(game.runner.RunUntil([&] { return game.shooter()->gamingStatus() == PlayerGamingStatus::BulletFly; }, 60));
+  ASSERT_TRUE(
+      game.runner.RunUntil([&] { return game.shooter()->gamingStatus() == PlayerGamingStatus::BulletFly; }, 60));
   ASSERT_TRUE(game.Tap("CustomizeButton"));
   EXPECT_FALSE(game.referee()->CustomizeRoom->activeSelf()) << "opened while a shot was flying";
   ASSERT_TRUE(game.runner.RunUntil([&] { return game.shooter()->gamingStatus() == PlayerGamingStatus::Wait; }, 900));

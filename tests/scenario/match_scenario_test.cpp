@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "boost_hud/counter.h"
 #include "app/load_manager.h"
+#include "boost_hud/counter.h"
 #include "engine/log.h"
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -75,7 +75,8 @@ struct Game {
   /// One shot as a player takes it: press in the middle of the screen, hold until the sight is up,
   /// drag a little, hold a moment, release; then wait for the next round.
   void Shoot(int shot, float dragX) {
-    ASSERT_TRUE(runner.RunUntil([&] { return shooter() && shooter()->gamingStatus() == PlayerGamingStatus::Wait; }, 900))
+    ASSERT_TRUE(
+        runner.RunUntil([&] { return shooter() && shooter()->gamingStatus() == PlayerGamingStatus::Wait; }, 900))
         << "shot " << shot << ": the shooter never waited for a touch";
     const Vec2 at = Centre();
     runner.pointer().Press(at);
@@ -246,8 +247,9 @@ TEST_F(FlowScenarioTest, ACardPressedWhileTheMatchHandsOverStillStartsTheNextMat
   // 5 s after the report the match asks for the empty room, which the scene loader loads 1 s
   // later: press a card inside that second, while the loader's change is under way (the match's
   // own request for "Game" is then dropped).
-  ASSERT_TRUE(game.runner.RunUntil([&] { return LoadManager::Instance && LoadManager::Instance->syncSequenceRunning(); },
-                                   60 * 7));
+  ASSERT_TRUE(
+      game.runner.RunUntil([&] { return LoadManager::Instance && LoadManager::Instance->syncSequenceRunning(); },
+                           60 * 7));
   ASSERT_EQ(game.world.activeScene(), "Game");
   service->EnterTournament(1);
   ASSERT_TRUE(InScene("EmptyRoom", 120));

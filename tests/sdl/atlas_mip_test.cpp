@@ -28,21 +28,20 @@ TEST_P(HalveCoverageTest, EachTexelIsTheRoundedMeanOfTheBlockItCovers) {
   EXPECT_EQ(out.texels, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Blocks, HalveCoverageTest,
-    ::testing::Values(
-        // A mean of 0.5 rounds up to 1 (truncation would give 0); 191.25 rounds down to 191.
-        HalveCase{"RoundsToNearest", 4, 2, {0, 0, 255, 255, 0, 2, 255, 0}, 2, 1, {1, 191}},
-        HalveCase{"FullCoverageStaysFull", 2, 2, {255, 255, 255, 255}, 1, 1, {255}},
-        // Rows are read with the source's own stride: a 4 x 2 image is two rows of four.
-        HalveCase{"RowsUseTheSourceWidth", 4, 2, {10, 20, 30, 40, 50, 60, 70, 80}, 2, 1, {35, 55}},
-        // A side of one stays one: its only row (or column) is both rows of the block.
-        HalveCase{"SingleRow", 4, 1, {0, 100, 200, 255}, 2, 1, {50, 228}},
-        HalveCase{"SingleColumn", 1, 4, {0, 100, 200, 255}, 1, 2, {50, 228}},
-        // An odd side floors, as the GL's level sizes do, so the last column is not averaged in.
-        HalveCase{"OddWidthFloors", 3, 2, {0, 0, 255, 0, 0, 255}, 1, 1, {0}},
-        HalveCase{"OneByOne", 1, 1, {77}, 1, 1, {77}}),
-    [](const ::testing::TestParamInfo<HalveCase>& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Blocks, HalveCoverageTest,
+                         ::testing::Values(
+                             // A mean of 0.5 rounds up to 1 (truncation would give 0); 191.25 rounds down to 191.
+                             HalveCase{"RoundsToNearest", 4, 2, {0, 0, 255, 255, 0, 2, 255, 0}, 2, 1, {1, 191}},
+                             HalveCase{"FullCoverageStaysFull", 2, 2, {255, 255, 255, 255}, 1, 1, {255}},
+                             // Rows are read with the source's own stride: a 4 x 2 image is two rows of four.
+                             HalveCase{"RowsUseTheSourceWidth", 4, 2, {10, 20, 30, 40, 50, 60, 70, 80}, 2, 1, {35, 55}},
+                             // A side of one stays one: its only row (or column) is both rows of the block.
+                             HalveCase{"SingleRow", 4, 1, {0, 100, 200, 255}, 2, 1, {50, 228}},
+                             HalveCase{"SingleColumn", 1, 4, {0, 100, 200, 255}, 1, 2, {50, 228}},
+                             // An odd side floors, as the GL's level sizes do, so the last column is not averaged in.
+                             HalveCase{"OddWidthFloors", 3, 2, {0, 0, 255, 0, 0, 255}, 1, 1, {0}},
+                             HalveCase{"OneByOne", 1, 1, {77}, 1, 1, {77}}),
+                         [](const ::testing::TestParamInfo<HalveCase>& test) { return std::string(test.param.name); });
 
 TEST(HalveCoverageTest, NoSourceGivesAnEmptyLevelOfTheRightSize) {
   const sdl::CoverageLevel out = sdl::HalveCoverage(nullptr, 8, 4);

@@ -80,8 +80,8 @@ class CustomizeRenderTest : public sdltest::SdlTest {
   }
   /// Pixels of the area that differ from the display's background, and how many of those are
   /// near black.
-  static void CountShape(const sdl::Pixels& pixels, const engine::Rect& area, const engine::Color& background, int* shape,
-                         int* black) {
+  static void CountShape(const sdl::Pixels& pixels, const engine::Rect& area, const engine::Color& background,
+                         int* shape, int* black) {
     *shape = *black = 0;
     for (int y = static_cast<int>(area.y); y < static_cast<int>(area.y + area.height); ++y)
       for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.width); ++x) {
@@ -98,7 +98,9 @@ class CustomizeRenderTest : public sdltest::SdlTest {
 
 TEST_F(CustomizeRenderTest, TheDisplayImageShowsTheRifleTheRoomCameraDraws) {
   ASSERT_TRUE(FramesUntil([&] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, 9 * 60));
-  ASSERT_TRUE(FramesUntil([] { return ShootingPlayerController::instance()->gamingStatus() == PlayerGamingStatus::Wait; }, 600));
+  ASSERT_TRUE(
+      FramesUntil([] { return ShootingPlayerController::instance()->gamingStatus() == PlayerGamingStatus::Wait; },
+                  600));
   ASSERT_TRUE(Tap("CustomizeButton"));
   Frames(45);
   ASSERT_TRUE(world.Find("CustomizeWindow"));
@@ -111,7 +113,8 @@ TEST_F(CustomizeRenderTest, TheDisplayImageShowsTheRifleTheRoomCameraDraws) {
   EXPECT_GT(plain, 0.3f) << "the display's own background fills the rest of the picture";
   EXPECT_LT(plain, 0.9f) << "a rifle stands in the picture";
   // The band across the middle of the picture, where the rifle lies, is mostly not background.
-  const engine::Rect band{area.x + area.width * 0.25f, area.y + area.height * 0.5f, area.width * 0.5f, area.height * 0.08f};
+  const engine::Rect band{area.x + area.width * 0.25f, area.y + area.height * 0.5f, area.width * 0.5f,
+                          area.height * 0.08f};
   EXPECT_LT(first.Fraction(band, background, 0.03f), 0.8f);
 
   // Rifle 1 while closed is a black silhouette; once followed and opened, its colours come back.
@@ -128,8 +131,9 @@ TEST_F(CustomizeRenderTest, TheDisplayImageShowsTheRifleTheRoomCameraDraws) {
   CountShape(closed, area, background, &closedShape, &closedBlack);
   CountShape(opened, area, background, &openedShape, &openedBlack);
   EXPECT_GT(closedShape, static_cast<int>(area.width * area.height * 0.05f)) << "the silhouette shows";
-  EXPECT_GT(closedBlack, 3 * openedBlack + 200) << "closed: " << closedBlack << " of " << closedShape
-                                                << " pixels near black; opened: " << openedBlack << " of " << openedShape;
+  EXPECT_GT(closedBlack, 3 * openedBlack + 200)
+      << "closed: " << closedBlack << " of " << closedShape << " pixels near black; opened: " << openedBlack << " of "
+      << openedShape;
 }
 
 }  // namespace

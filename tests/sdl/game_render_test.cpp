@@ -20,8 +20,8 @@
 #include "scenes/match_arms.h"
 #include "sdl/image.h"
 #include "sdl_fixture.h"
-#include "shooting/shooting_player_controller.h"
 #include "shooting/shooting_gun.h"
+#include "shooting/shooting_player_controller.h"
 #include "shooting/shooting_red_dot.h"
 #include "tournament_local/scripted_client.h"
 
@@ -116,8 +116,12 @@ class GameRenderTest : public sdltest::SdlTest {
     if (!FramesUntil([&] { return shooter()->gamingStatus() == PlayerGamingStatus::Aim; }, 240)) return false;
     Frames(aimFrames);
     pointer.Release({width() * 0.5f, height() * 0.5f});
-    return FramesUntil([&] { return shooter()->gamingStatus() == PlayerGamingStatus::Wait ||
-                                    (Magistrate::Instance && Magistrate::Instance->GameEnded()); }, 3600);
+    return FramesUntil(
+        [&] {
+          return shooter()->gamingStatus() == PlayerGamingStatus::Wait ||
+                 (Magistrate::Instance && Magistrate::Instance->GameEnded());
+        },
+        3600);
   }
   float width() { return static_cast<float>(world.screen().width); }
   float height() { return static_cast<float>(world.screen().height); }
@@ -222,7 +226,8 @@ TEST_F(GameRenderTest, EveryRifleShowsAtTheHipAndTheStatusKeepsOffTheScope) {
     for (int sight = 0; sight < 3; ++sight) {
       SCOPED_TRACE("rifle " + std::to_string(weapon) + " sight " + std::to_string(sight));
       Open(270, 480, 0, static_cast<int>(weapon), sight);
-      ASSERT_TRUE(FramesUntil([&] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, kMachineFrames));
+      ASSERT_TRUE(
+          FramesUntil([&] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, kMachineFrames));
       Frames(20);
       ASSERT_TRUE(shooter()->gunController() && shooter()->redDot());
       const engine::Camera& eye = *shooter()->gunCamera();
@@ -234,7 +239,8 @@ TEST_F(GameRenderTest, EveryRifleShowsAtTheHipAndTheStatusKeepsOffTheScope) {
         inPicture += p.z > eye.nearClipPlane && p.x >= 0 && p.x <= width() && p.y >= 0 && p.y <= height();
       }
       EXPECT_EQ(inFront, hip.size()) << "no part of the rifle is behind the eye";
-      EXPECT_GT(static_cast<float>(inPicture), 0.6f * static_cast<float>(hip.size())) << "most of the rifle is in the picture";
+      EXPECT_GT(static_cast<float>(inPicture), 0.6f * static_cast<float>(hip.size()))
+          << "most of the rifle is in the picture";
       const engine::Rect box = BoxOf(hip);
       const float seenWidth = std::min(box.x + box.width, width()) - std::max(box.x, 0.0f);
       EXPECT_GT(seenWidth, 0.3f * width()) << "the rifle reads as a rifle, not a barrel at the edge";
@@ -254,7 +260,8 @@ TEST_F(GameRenderTest, EveryRifleShowsAtTheHipAndTheStatusKeepsOffTheScope) {
       ASSERT_NE(status, nullptr);
       EXPECT_GT(engine::ui::EffectiveAlpha(*status), 0.5f) << "the status still shows";
       EXPECT_FALSE(Overlap(ScreenRectOf("StatusPlate"), lens)) << "the status line is over the scope";
-      EXPECT_FALSE(Overlap(ScreenRectOf("StatusPlate"), ScreenRectOf("AimPlate"))) << "the status line is over the aim bar";
+      EXPECT_FALSE(Overlap(ScreenRectOf("StatusPlate"), ScreenRectOf("AimPlate")))
+          << "the status line is over the aim bar";
       pointer.Release({135, 240});
       ASSERT_TRUE(FramesUntil([&] { return shooter()->gamingStatus() == PlayerGamingStatus::ShowHitPos; }, 2400));
       Frames(5);
@@ -330,7 +337,8 @@ TEST_F(GameRenderTest, ArmsAndRangeShots) {
   for (size_t weapon = 0; weapon < content::MatchRifles().size(); ++weapon)
     for (int sight = 0; sight < 3; ++sight) {
       Open(540, 960, 0, static_cast<int>(weapon), sight);
-      ASSERT_TRUE(FramesUntil([&] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, kMachineFrames));
+      ASSERT_TRUE(
+          FramesUntil([&] { return Magistrate::Instance && Magistrate::Instance->GameStarted(); }, kMachineFrames));
       Frames(20);
       const std::string name = "arms_rifle" + std::to_string(weapon) + "_sight" + std::to_string(sight);
       Shot(name + "_hip");

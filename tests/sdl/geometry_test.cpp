@@ -49,8 +49,8 @@ struct RadialCase {
   float amount;
   int origin;
   bool clockwise;
-  float share;     // of the rectangle's area
-  Vec2 centroid;   // direction from the centre the covered part leans to (0: balanced)
+  float share;    // of the rectangle's area
+  Vec2 centroid;  // direction from the centre the covered part leans to (0: balanced)
 };
 
 class RadialFillTest : public ::testing::TestWithParam<RadialCase> {};
@@ -91,20 +91,19 @@ std::string RadialName(const ::testing::TestParamInfo<RadialCase>& info) {
 
 constexpr Rect kSquare{0, 0, 40, 40};
 constexpr Rect kWide{10, 20, 80, 20};
-INSTANTIATE_TEST_SUITE_P(
-    Sweeps, RadialFillTest,
-    ::testing::Values(RadialCase{kSquare, 0, Image::kRadialBottom, true, 0, {}},
-                      RadialCase{kSquare, 0.125f, Image::kRadialTop, true, 0.125f, {1, 1}},
-                      RadialCase{kSquare, 0.125f, Image::kRadialTop, false, 0.125f, {-1, 1}},
-                      RadialCase{kSquare, 0.25f, Image::kRadialBottom, true, 0.25f, {-1, -1}},
-                      RadialCase{kSquare, 0.375f, Image::kRadialRight, false, 0.375f, {1, 1}},
-                      RadialCase{kSquare, 0.5f, Image::kRadialLeft, true, 0.5f, {0, 1}},
-                      RadialCase{kSquare, 1, Image::kRadialLeft, true, 1, {0, 0}},
-                      RadialCase{kWide, 0.25f, Image::kRadialTop, true, 0.25f, {1, 1}},
-                      RadialCase{kWide, 0.5f, Image::kRadialBottom, false, 0.5f, {1, 0}},
-                      RadialCase{kWide, 0.75f, Image::kRadialRight, true, 0.75f, {-1, -1}},
-                      RadialCase{kWide, 1.5f, Image::kRadialRight, true, 1, {0, 0}}),
-    RadialName);
+INSTANTIATE_TEST_SUITE_P(Sweeps, RadialFillTest,
+                         ::testing::Values(RadialCase{kSquare, 0, Image::kRadialBottom, true, 0, {}},
+                                           RadialCase{kSquare, 0.125f, Image::kRadialTop, true, 0.125f, {1, 1}},
+                                           RadialCase{kSquare, 0.125f, Image::kRadialTop, false, 0.125f, {-1, 1}},
+                                           RadialCase{kSquare, 0.25f, Image::kRadialBottom, true, 0.25f, {-1, -1}},
+                                           RadialCase{kSquare, 0.375f, Image::kRadialRight, false, 0.375f, {1, 1}},
+                                           RadialCase{kSquare, 0.5f, Image::kRadialLeft, true, 0.5f, {0, 1}},
+                                           RadialCase{kSquare, 1, Image::kRadialLeft, true, 1, {0, 0}},
+                                           RadialCase{kWide, 0.25f, Image::kRadialTop, true, 0.25f, {1, 1}},
+                                           RadialCase{kWide, 0.5f, Image::kRadialBottom, false, 0.5f, {1, 0}},
+                                           RadialCase{kWide, 0.75f, Image::kRadialRight, true, 0.75f, {-1, -1}},
+                                           RadialCase{kWide, 1.5f, Image::kRadialRight, true, 1, {0, 0}}),
+                         RadialName);
 
 class TextLayoutTest : public ::testing::Test {
  protected:
@@ -113,7 +112,9 @@ class TextLayoutTest : public ::testing::Test {
     font = &sdl::FontAtlas::Shared(&error);
     ASSERT_TRUE(font->loaded()) << error;
   }
-  std::vector<engine::ui::TextRun> Runs(const std::string& text, int size = 20) { return {{text, engine::Color::White(), size}}; }
+  std::vector<engine::ui::TextRun> Runs(const std::string& text, int size = 20) {
+    return {{text, engine::Color::White(), size}};
+  }
   // Distinct baselines (bottoms of the glyph boxes of letters without descenders).
   static size_t Lines(const sdl::TextBlock& block) {
     std::vector<float> tops;
@@ -129,14 +130,17 @@ class TextLayoutTest : public ::testing::Test {
 TEST_F(TextLayoutTest, WrapsAtSpacesOnlyWhenTheLineWouldNotFit) {
   const Rect narrow{0, 0, 70, 200}, wide{0, 0, 1000, 200};
   EXPECT_EQ(Lines(sdl::LayoutText(*font, Runs("one two three"), wide, engine::ui::TextAnchor::UpperLeft, 1)), 1u);
-  const sdl::TextBlock wrapped = sdl::LayoutText(*font, Runs("one two three"), narrow, engine::ui::TextAnchor::UpperLeft, 1);
+  const sdl::TextBlock wrapped =
+      sdl::LayoutText(*font, Runs("one two three"), narrow, engine::ui::TextAnchor::UpperLeft, 1);
   EXPECT_EQ(Lines(wrapped), 3u);
   EXPECT_FALSE(wrapped.overflowsWidth);
   for (const auto& g : wrapped.glyphs) EXPECT_LE(g.quad.x + g.quad.width, narrow.width + 1);
-  EXPECT_EQ(Lines(sdl::LayoutText(*font, Runs("one two three"), wide, engine::ui::TextAnchor::UpperLeft, 1, false)), 1u);
+  EXPECT_EQ(Lines(sdl::LayoutText(*font, Runs("one two three"), wide, engine::ui::TextAnchor::UpperLeft, 1, false)),
+            1u);
   EXPECT_EQ(Lines(sdl::LayoutText(*font, Runs("a\nb\n\nc"), wide, engine::ui::TextAnchor::UpperLeft, 1)), 3u)
       << "newlines break; the empty line takes room but has no glyphs";
-  EXPECT_TRUE(sdl::LayoutText(*font, Runs("unbreakable"), {0, 0, 20, 100}, engine::ui::TextAnchor::UpperLeft, 1).overflowsWidth);
+  EXPECT_TRUE(sdl::LayoutText(*font, Runs("unbreakable"), {0, 0, 20, 100}, engine::ui::TextAnchor::UpperLeft, 1)
+                  .overflowsWidth);
 }
 
 TEST_F(TextLayoutTest, LineSpacingAndSizeScaleTheBlock) {
@@ -156,8 +160,9 @@ TEST_F(TextLayoutTest, AlignmentPlacesTheBlockInsideTheRectangle) {
     engine::ui::TextAnchor anchor;
     float hx, vy;  // where the ink's centre lies, as fractions of the box
   };
-  for (const Case& c : {Case{engine::ui::TextAnchor::MiddleCenter, 0.5f, 0.5f}, Case{engine::ui::TextAnchor::LowerRight, 0.9f, 0.1f},
-                        Case{engine::ui::TextAnchor::UpperLeft, 0.1f, 0.9f}}) {
+  for (const Case& c :
+       {Case{engine::ui::TextAnchor::MiddleCenter, 0.5f, 0.5f}, Case{engine::ui::TextAnchor::LowerRight, 0.9f, 0.1f},
+        Case{engine::ui::TextAnchor::UpperLeft, 0.1f, 0.9f}}) {
     const auto block = sdl::LayoutText(*font, Runs("HH"), box, c.anchor, 1);
     float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
     for (const auto& g : block.glyphs) {
@@ -175,7 +180,9 @@ TEST(Utf8Test, DecodesAndReplacesMalformedBytes) {
   EXPECT_EQ(sdl::DecodeUtf8("\xC3\xA9"), U"\u00E9");
   EXPECT_EQ(sdl::DecodeUtf8("\xE2\x82\xAC!"), U"\u20AC!");
   EXPECT_EQ(sdl::DecodeUtf8("\xF0\x9F\x8E\xAF"), U"\U0001F3AF");
-  EXPECT_EQ(sdl::DecodeUtf8("\xFF" "a"), U"\uFFFDa");
+  EXPECT_EQ(sdl::DecodeUtf8("\xFF"
+                            "a"),
+            U"\uFFFDa");
   EXPECT_EQ(sdl::DecodeUtf8("\xE2\x82"), U"\uFFFD\uFFFD");
   EXPECT_EQ(sdl::DecodeUtf8("\xC3(x"), U"\uFFFD(x");
 }
@@ -193,8 +200,8 @@ TEST(GlyphCellsTest, CellsCountFromTheTopLeftAndShowTheirLabels) {
     int index;
     Rect rect;
   };
-  for (const Case& c : {Case{0, {0, 16, 10, 8}}, Case{2, {20, 16, 10, 8}}, Case{3, {0, 8, 10, 8}}, Case{8, {20, 0, 10, 8}},
-                        Case{9, {}}, Case{-1, {}}})
+  for (const Case& c : {Case{0, {0, 16, 10, 8}}, Case{2, {20, 16, 10, 8}}, Case{3, {0, 8, 10, 8}},
+                        Case{8, {20, 0, 10, 8}}, Case{9, {}}, Case{-1, {}}})
     EXPECT_EQ(engine::textures::CellRect(3, 3, 10, 8, c.index), c.rect) << c.index;
 
   const engine::Color ink{1, 1, 1, 1}, paper{0, 0, 0, 1};
@@ -205,7 +212,8 @@ TEST(GlyphCellsTest, CellsCountFromTheTopLeftAndShowTheirLabels) {
     const Rect r = engine::textures::CellRect(2, 2, 16, 16, index);
     std::vector<bool> out;
     for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) out.push_back(cells->GetPixel(static_cast<int>(r.x) + x, static_cast<int>(r.y) + y).r > 0.5f);
+      for (int x = 0; x < 16; ++x)
+        out.push_back(cells->GetPixel(static_cast<int>(r.x) + x, static_cast<int>(r.y) + y).r > 0.5f);
     return out;
   };
   auto count = [](const std::vector<bool>& v) { return std::count(v.begin(), v.end(), true); };
@@ -215,15 +223,16 @@ TEST(GlyphCellsTest, CellsCountFromTheTopLeftAndShowTheirLabels) {
   EXPECT_EQ(count(inked(2)), 0) << "an empty label leaves the cell blank";
   auto numbered = engine::textures::NumberedCells(2, 1, 16, 16, ink, paper, 7);
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) EXPECT_EQ(numbered->GetPixel(x, y), cells->GetPixel(16 + x, 16 + y)) << "cell 0 reads 7";
+    for (int x = 0; x < 16; ++x)
+      EXPECT_EQ(numbered->GetPixel(x, y), cells->GetPixel(16 + x, 16 + y)) << "cell 0 reads 7";
 }
 
 TEST(PngTest, WritesTopRowFirstAndReadsBackTheSamePixels) {
   sdl::Pixels p;
   p.width = 3;
   p.height = 2;
-  p.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,            // bottom row
-            255, 255, 255, 255, 10, 20, 30, 255, 0, 0, 0, 255};       // top row
+  p.rgba = {255, 0,   0,   255, 0,  255, 0,  255, 0, 0, 255, 255,   // bottom row
+            255, 255, 255, 255, 10, 20,  30, 255, 0, 0, 0,   255};  // top row
   const std::string path = ::testing::TempDir() + "sdl_png_test.png";
   ASSERT_TRUE(sdl::WritePng(p, path));
   int w = 0, h = 0, channels = 0;
@@ -233,7 +242,8 @@ TEST(PngTest, WritesTopRowFirstAndReadsBackTheSamePixels) {
   EXPECT_EQ(h, 2);
   // The file's first row is the screen's top row.
   EXPECT_EQ(std::vector<unsigned char>(data, data + 12), std::vector<unsigned char>(p.rgba.begin() + 12, p.rgba.end()));
-  EXPECT_EQ(std::vector<unsigned char>(data + 12, data + 24), std::vector<unsigned char>(p.rgba.begin(), p.rgba.begin() + 12));
+  EXPECT_EQ(std::vector<unsigned char>(data + 12, data + 24),
+            std::vector<unsigned char>(p.rgba.begin(), p.rgba.begin() + 12));
   stbi_image_free(data);
   std::remove(path.c_str());
   EXPECT_FALSE(sdl::WritePng(sdl::Pixels{}, path)) << "nothing to write";
@@ -244,7 +254,8 @@ TEST(PngTest, AWriteThatFailsPartWayIsReportedAndLeavesNoHalfFile) {
   sdl::Pixels noise;  // incompressible, so the file is as big as the picture
   noise.width = noise.height = 64;
   uint32_t state = 12345;
-  for (int i = 0; i < 64 * 64 * 4; ++i) noise.rgba.push_back(static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24));
+  for (int i = 0; i < 64 * 64 * 4; ++i)
+    noise.rgba.push_back(static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24));
   const std::string limited = ::testing::TempDir() + "sdl_png_limited.png";
   std::remove(limited.c_str());
   struct Case {

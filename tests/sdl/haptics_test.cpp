@@ -56,14 +56,14 @@ struct PatternCase {
 
 TEST(SdlHapticsPattern, APatternBecomesOneRumbleOfItsOnTime) {
   const std::vector<PatternCase> cases = {
-      {{0, 100, 50, 200}, -1, 300},               // off/on pairs: the on times add up
-      {{400}, -1, 0},                             // only a pause
-      {{0, 100, 50}, -1, 100},                    // a trailing pause adds nothing
-      {{0, -20, 0, 30}, -1, 30},                  // negative times count as nothing
+      {{0, 100, 50, 200}, -1, 300},                 // off/on pairs: the on times add up
+      {{400}, -1, 0},                               // only a pause
+      {{0, 100, 50}, -1, 100},                      // a trailing pause adds nothing
+      {{0, -20, 0, 30}, -1, 30},                    // negative times count as nothing
       {{0, 100, 50, 200}, 0, SDL_HAPTIC_INFINITY},  // loops with on time: until Cancel
       {{0, 100, 50, 200}, 3, SDL_HAPTIC_INFINITY},
-      {{0, 100, 50, 0}, 2, 100},                  // the looped part is silent: once
-      {{0, 100}, 5, 100},                         // a repeat past the end plays once
+      {{0, 100, 50, 0}, 2, 100},  // the looped part is silent: once
+      {{0, 100}, 5, 100},         // a repeat past the end plays once
       {{0, std::numeric_limits<int64_t>::max(), 0, std::numeric_limits<int64_t>::max()}, -1, SDL_HAPTIC_INFINITY - 1},
   };
   for (const PatternCase& c : cases) {

@@ -92,7 +92,8 @@ TEST_P(MixerTest, SourcePlaysItsClipAndVolumeAndMuteReachTheOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MixerTest,
-                         ::testing::Values(ClipCase{"Int16Stereo44k", 44100, 2, false}, ClipCase{"FloatMono22k", 22050, 1, true},
+                         ::testing::Values(ClipCase{"Int16Stereo44k", 44100, 2, false},
+                                           ClipCase{"FloatMono22k", 22050, 1, true},
                                            ClipCase{"FloatStereo48k", 48000, 2, true}),
                          [](const auto& test) { return std::string(test.param.name); });
 

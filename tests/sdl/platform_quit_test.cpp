@@ -78,7 +78,8 @@ TEST_F(PlatformQuitTest, LeavingTheLobbyEndsTheWindowLoopWithItsExitLine) {
   EXPECT_TRUE(world.quitRequested());
   EXPECT_EQ(receiver->exits, 1);
   EXPECT_LT(frames, 30u) << "the quit the service posts arrives within a few frames of the release";
-  EXPECT_TRUE(engine::Log::Contains(LogLevel::Info, "window: stopped after " + std::to_string(frames) + " frames: the game asked to quit"));
+  EXPECT_TRUE(engine::Log::Contains(LogLevel::Info, "window: stopped after " + std::to_string(frames) +
+                                                        " frames: the game asked to quit"));
 }
 
 // Each way out names itself: the world's quit, the window's close and the run's own limits.

@@ -95,8 +95,8 @@ TEST_F(RenderSceneTest, RenderTextureShowsItsCameraPictureOnAQuadAndInAnImage) {
   Camera* spot = OrthoCamera("Spot", kYellow, ~0u, -1, {1000, 0, 0});
   spot->orthographicSize = 2;
   spot->targetTexture = view;
-  Quad("Subject", {1000, 0, 5}, {2, 2}, FlatMaterial(kMagenta));        // the middle half of the picture
-  Quad("Corner", {998.5f, 1.5f, 5}, {1, 1}, FlatMaterial(kGreen));       // its upper-left quarter corner
+  Quad("Subject", {1000, 0, 5}, {2, 2}, FlatMaterial(kMagenta));    // the middle half of the picture
+  Quad("Corner", {998.5f, 1.5f, 5}, {1, 1}, FlatMaterial(kGreen));  // its upper-left quarter corner
 
   OrthoCamera("Main", kBlack);
   auto screen = FlatMaterial(Color::White());
@@ -141,7 +141,7 @@ TEST_F(RenderSceneTest, FogTakesFarSurfacesToTheFogColourAndLeavesNearOnes) {
 struct LightCase {
   const char* name;
   Shading shading;
-  Vec3 lightEuler;      // the light travels along rotation * +z
+  Vec3 lightEuler;  // the light travels along rotation * +z
   float metallic;
   Color expected;
 };
@@ -163,15 +163,15 @@ TEST_P(LightingTest, LitSurfacesAddDiffuseLightToAmbient) {
 }
 
 // Surface (0.5, 0.8, 1.0) facing -z; ambient 0.2.
-INSTANTIATE_TEST_SUITE_P(Cases, LightingTest,
-                         ::testing::Values(LightCase{"Unlit", Shading::Unlit, {0, 0, 0}, 0, {0.5f, 0.8f, 1.0f, 1}},
-                                           LightCase{"HeadOn", Shading::Lit, {0, 0, 0}, 0, {0.6f, 0.96f, 1.0f, 1}},
-                                           LightCase{"At60Degrees", Shading::Lit, {0, 60, 0}, 0, {0.35f, 0.56f, 0.7f, 1}},
-                                           LightCase{"FromBehind", Shading::Lit, {0, 180, 0}, 0, {0.1f, 0.16f, 0.2f, 1}},
-                                           LightCase{"MetalHeadOnHasAHighlight", Shading::Lit, {0, 0, 0}, 1, {1, 1, 1, 1}},
-                                           LightCase{"MetalFromBehindHasNoHighlight", Shading::Lit, {0, 180, 0}, 1,
-                                                     {0.1f, 0.16f, 0.2f, 1}}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LightingTest,
+    ::testing::Values(LightCase{"Unlit", Shading::Unlit, {0, 0, 0}, 0, {0.5f, 0.8f, 1.0f, 1}},
+                      LightCase{"HeadOn", Shading::Lit, {0, 0, 0}, 0, {0.6f, 0.96f, 1.0f, 1}},
+                      LightCase{"At60Degrees", Shading::Lit, {0, 60, 0}, 0, {0.35f, 0.56f, 0.7f, 1}},
+                      LightCase{"FromBehind", Shading::Lit, {0, 180, 0}, 0, {0.1f, 0.16f, 0.2f, 1}},
+                      LightCase{"MetalHeadOnHasAHighlight", Shading::Lit, {0, 0, 0}, 1, {1, 1, 1, 1}},
+                      LightCase{"MetalFromBehindHasNoHighlight", Shading::Lit, {0, 180, 0}, 1, {0.1f, 0.16f, 0.2f, 1}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RenderSceneTest, BackFacesAreCulled) {
   OrthoCamera("Main", kBlack);
@@ -226,7 +226,8 @@ TEST_F(RenderSceneTest, TextureSamplingFollowsFilterAndWrapSettings) {
   const sdl::Pixels shot = Draw();
   const float quarters[4] = {20, 40, 60, 80};
   const Color expected[4] = {kRed, kGreen, kRed, kGreen};
-  for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(shot.At(static_cast<int>(quarters[i]) - 5, 100), expected[i], kTol)) << i;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(Near(shot.At(static_cast<int>(quarters[i]) - 5, 100), expected[i], kTol)) << i;
 }
 
 TEST_F(RenderSceneTest, DesktopCoreContextDrawsTheSamePicture) {

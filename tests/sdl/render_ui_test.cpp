@@ -21,7 +21,8 @@ Rect Ink(const sdl::Pixels& p, Rect within = {0, 0, 1e9f, 1e9f}) {
       x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     }
   if (x1 < 0) return {};
-  return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1), static_cast<float>(y1 - y0 + 1)};
+  return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1),
+          static_cast<float>(y1 - y0 + 1)};
 }
 
 bool Inside(Rect inner, Rect outer) {
@@ -103,7 +104,8 @@ TEST_P(FilledImageTest, FillAmountCoversThatShareOfTheRectangleFromItsOrigin) {
   const sdl::Pixels shot = Draw();
   const Rect whole{10, 60, 80, 80};
   EXPECT_NEAR(shot.Fraction(whole, kWhite, 0.1f), c.amount, 0.02f) << "share of the rectangle covered";
-  EXPECT_GT(shot.Fraction({c.covered.x + 2, c.covered.y + 2, c.covered.width - 4, c.covered.height - 4}, kWhite, 0.1f), 0.99f)
+  EXPECT_GT(shot.Fraction({c.covered.x + 2, c.covered.y + 2, c.covered.width - 4, c.covered.height - 4}, kWhite, 0.1f),
+            0.99f)
       << "the covered part is the one next to the origin";
   EXPECT_EQ(shot.Fraction({0, 0, 100, 58}, kWhite, 0.1f), 0) << "nothing outside the rectangle";
 }
@@ -111,17 +113,18 @@ TEST_P(FilledImageTest, FillAmountCoversThatShareOfTheRectangleFromItsOrigin) {
 using M = ui::Image::FillMethod;
 INSTANTIATE_TEST_SUITE_P(
     Fills, FilledImageTest,
-    ::testing::Values(FillCase{"HorizontalFromLeft", M::Horizontal, ui::Image::kOriginLeft, true, 0.5f, {10, 60, 40, 80}},
-                      FillCase{"HorizontalFromRight", M::Horizontal, ui::Image::kOriginRight, true, 0.5f, {50, 60, 40, 80}},
-                      FillCase{"VerticalFromBottom", M::Vertical, ui::Image::kOriginBottom, true, 0.5f, {10, 60, 80, 40}},
-                      FillCase{"VerticalFromTop", M::Vertical, ui::Image::kOriginTop, true, 0.5f, {10, 100, 80, 40}},
-                      FillCase{"RadialFromBottomClockwise", M::Radial360, ui::Image::kRadialBottom, true, 0.5f, {10, 60, 40, 80}},
-                      FillCase{"RadialFromBottomCounter", M::Radial360, ui::Image::kRadialBottom, false, 0.5f, {50, 60, 40, 80}},
-                      FillCase{"RadialFromTopClockwise", M::Radial360, ui::Image::kRadialTop, true, 0.5f, {50, 60, 40, 80}},
-                      FillCase{"RadialFromRightClockwise", M::Radial360, ui::Image::kRadialRight, true, 0.5f, {10, 60, 80, 40}},
-                      FillCase{"RadialQuarterFromTop", M::Radial360, ui::Image::kRadialTop, true, 0.25f, {50, 100, 40, 40}},
-                      FillCase{"RadialThreeQuarters", M::Radial360, ui::Image::kRadialLeft, true, 0.75f, {10, 100, 80, 40}},
-                      FillCase{"HorizontalFull", M::Horizontal, ui::Image::kOriginLeft, true, 1.0f, {10, 60, 80, 80}}),
+    ::testing::Values(
+        FillCase{"HorizontalFromLeft", M::Horizontal, ui::Image::kOriginLeft, true, 0.5f, {10, 60, 40, 80}},
+        FillCase{"HorizontalFromRight", M::Horizontal, ui::Image::kOriginRight, true, 0.5f, {50, 60, 40, 80}},
+        FillCase{"VerticalFromBottom", M::Vertical, ui::Image::kOriginBottom, true, 0.5f, {10, 60, 80, 40}},
+        FillCase{"VerticalFromTop", M::Vertical, ui::Image::kOriginTop, true, 0.5f, {10, 100, 80, 40}},
+        FillCase{"RadialFromBottomClockwise", M::Radial360, ui::Image::kRadialBottom, true, 0.5f, {10, 60, 40, 80}},
+        FillCase{"RadialFromBottomCounter", M::Radial360, ui::Image::kRadialBottom, false, 0.5f, {50, 60, 40, 80}},
+        FillCase{"RadialFromTopClockwise", M::Radial360, ui::Image::kRadialTop, true, 0.5f, {50, 60, 40, 80}},
+        FillCase{"RadialFromRightClockwise", M::Radial360, ui::Image::kRadialRight, true, 0.5f, {10, 60, 80, 40}},
+        FillCase{"RadialQuarterFromTop", M::Radial360, ui::Image::kRadialTop, true, 0.25f, {50, 100, 40, 40}},
+        FillCase{"RadialThreeQuarters", M::Radial360, ui::Image::kRadialLeft, true, 0.75f, {10, 100, 80, 40}},
+        FillCase{"HorizontalFull", M::Horizontal, ui::Image::kOriginLeft, true, 1.0f, {10, 60, 80, 80}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RenderUiTest, EmptyFillDrawsNothing) {
@@ -137,7 +140,7 @@ struct GroupCase {
   std::vector<float> groups;  // outermost first
   bool innerIgnoresParents;
   float imageAlpha;
-  float expected;             // brightness of white drawn over black
+  float expected;  // brightness of white drawn over black
 };
 
 class CanvasGroupTest : public RenderUiTest, public ::testing::WithParamInterface<GroupCase> {};
@@ -192,8 +195,8 @@ TEST_F(RenderUiTest, ScrollViewClipsItsContentToTheViewport) {
 
 TEST_F(RenderUiTest, SpriteShowsItsRectangleOfTheTextureRightWayUp) {
   auto texture = std::make_shared<engine::Texture>(2, 2, Color{1, 0, 0, 1});  // red bottom row
-  texture->SetPixel(0, 1, {0, 1, 0, 1});                                     // green top-left
-  texture->SetPixel(1, 1, {0, 0, 1, 1});                                     // blue top-right
+  texture->SetPixel(0, 1, {0, 1, 0, 1});                                      // green top-left
+  texture->SetPixel(1, 1, {0, 0, 1, 1});                                      // blue top-right
   texture->filterMode = engine::FilterMode::Point;
   engine::Transform& canvas = PixelCanvas();
   ImageAt(canvas, {10, 110, 80, 80}, kWhite, ui::MakeSprite("Whole", texture));
@@ -209,7 +212,8 @@ TEST_F(RenderUiTest, AScreenOfPlainWidgetsAndTextIsOneDraw) {
   engine::Transform& canvas = PixelCanvas();
   for (int i = 0; i < 90; ++i)
     ImageAt(canvas, {static_cast<float>(i % 10) * 10, static_cast<float>(i / 10) * 20, 8, 8}, {0.2f, 0.4f, 0.6f, 1});
-  for (int i = 0; i < 10; ++i) TextAt(canvas, {0, static_cast<float>(i) * 20, 100, 20}, "label", 12, ui::TextAnchor::MiddleLeft);
+  for (int i = 0; i < 10; ++i)
+    TextAt(canvas, {0, static_cast<float>(i) * 20, 100, 20}, "label", 12, ui::TextAnchor::MiddleLeft);
   Draw();
   EXPECT_EQ(platform->renderer().stats().uiDraws, 1);
   EXPECT_GT(platform->renderer().stats().uiTriangles, 180);

@@ -33,7 +33,8 @@ inline void UseHeadlessDrivers() {
 
 /// Per channel (alpha ignored) within tol.
 inline ::testing::AssertionResult Near(Color actual, Color expected, float tol) {
-  if (std::abs(actual.r - expected.r) <= tol && std::abs(actual.g - expected.g) <= tol && std::abs(actual.b - expected.b) <= tol)
+  if (std::abs(actual.r - expected.r) <= tol && std::abs(actual.g - expected.g) <= tol &&
+      std::abs(actual.b - expected.b) <= tol)
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "got (" << actual.r << ", " << actual.g << ", " << actual.b << "), expected ("
                                        << expected.r << ", " << expected.g << ", " << expected.b << ") within " << tol;
@@ -51,7 +52,8 @@ inline std::shared_ptr<engine::Mesh> QuadMesh(Vec2 size, bool reversed = false) 
   return mesh;
 }
 
-inline std::shared_ptr<engine::Material> FlatMaterial(Color color, engine::Material::Shading shading = engine::Material::Shading::Unlit) {
+inline std::shared_ptr<engine::Material> FlatMaterial(
+    Color color, engine::Material::Shading shading = engine::Material::Shading::Unlit) {
   auto m = std::make_shared<engine::Material>();
   m->color = color;
   m->shading = shading;
@@ -108,8 +110,8 @@ class SdlTest : public ::testing::Test {
     return camera;
   }
 
-  GameObject* Quad(const std::string& name, Vec3 position, Vec2 size, std::shared_ptr<engine::Material> material, int layer = 0,
-                   std::shared_ptr<engine::Mesh> mesh = nullptr) {
+  GameObject* Quad(const std::string& name, Vec3 position, Vec2 size, std::shared_ptr<engine::Material> material,
+                   int layer = 0, std::shared_ptr<engine::Mesh> mesh = nullptr) {
     GameObject* go = world.CreateObject(name);
     go->transform().SetPosition(position);
     go->AddComponent<engine::MeshFilter>()->sharedMesh = mesh ? std::move(mesh) : QuadMesh(size);

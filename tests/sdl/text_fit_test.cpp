@@ -25,6 +25,7 @@
 #include "engine/world.h"
 #include "headless/runner.h"
 #include "match/magistrate.h"
+#include "progression/progression_tables.h"
 #include "scenes/game_scene.h"
 #include "scenes/shell_scenes.h"
 #include "sdl/font.h"
@@ -32,7 +33,6 @@
 #include "sdl/platform.h"
 #include "sdl_fixture.h"
 #include "shooting/shooting_player_controller.h"
-#include "progression/progression_tables.h"
 #include "tournament/custom_data.h"
 #include "tournament_local/lobby_view.h"
 #include "tournament_local/local_service.h"
@@ -46,9 +46,9 @@ using engine::ui::Graphic;
 using engine::ui::Image;
 using engine::ui::Text;
 
-constexpr float kSafeMargin = 48;   // canvas units kept clear at every screen edge
-constexpr float kMinTarget = 132;   // canvas units, the smallest touch target
-constexpr float kSlack = 0.5f;      // pixels of rounding forgiven at every comparison
+constexpr float kSafeMargin = 48;  // canvas units kept clear at every screen edge
+constexpr float kMinTarget = 132;  // canvas units, the smallest touch target
+constexpr float kSlack = 0.5f;     // pixels of rounding forgiven at every comparison
 
 struct Portrait {
   int width, height;
@@ -83,7 +83,8 @@ std::ostream& operator<<(std::ostream& out, const Box& b) {
 
 std::string PathOf(const GameObject& go) {
   std::string path = go.name();
-  for (const engine::Transform* t = go.transform().parent(); t; t = t->parent()) path = t->gameObject().name() + "/" + path;
+  for (const engine::Transform* t = go.transform().parent(); t; t = t->parent())
+    path = t->gameObject().name() + "/" + path;
   return path;
 }
 
@@ -122,7 +123,8 @@ Measured Measure(const sdl::FontAtlas& font, const Text& text) {
   };
   int size = text.fontSize;
   if (text.bestFit) {
-    int lo = std::min(text.bestFitMinSize, text.bestFitMaxSize), hi = std::max(text.bestFitMinSize, text.bestFitMaxSize);
+    int lo = std::min(text.bestFitMinSize, text.bestFitMaxSize),
+        hi = std::max(text.bestFitMinSize, text.bestFitMaxSize);
     size = lo;
     while (lo <= hi) {
       const int mid = lo + (hi - lo) / 2;
@@ -270,8 +272,9 @@ class ScreenTour : public ::testing::TestWithParam<Case> {
     for (size_t a = 0; a < texts.size(); ++a)
       for (size_t b = a + 1; b < texts.size(); ++b)
         EXPECT_FALSE(texts[a].ink.Overlaps(texts[b].ink))
-            << PathOf(texts[a].text->gameObject()) << " \"" << texts[a].text->text << "\" " << texts[a].ink << " runs into "
-            << PathOf(texts[b].text->gameObject()) << " \"" << texts[b].text->text << "\" " << texts[b].ink;
+            << PathOf(texts[a].text->gameObject()) << " \"" << texts[a].text->text << "\" " << texts[a].ink
+            << " runs into " << PathOf(texts[b].text->gameObject()) << " \"" << texts[b].text->text << "\" "
+            << texts[b].ink;
     for (const Shown& t : texts) {
       const GameObject* ownArt = ArtRootOf(t.text->gameObject());
       // A text on a plate of its own (a window's panel, a card) hides what lies under the plate.
@@ -290,9 +293,9 @@ class ScreenTour : public ::testing::TestWithParam<Case> {
             &engine::ui::CanvasOf(t.text->gameObject())->rootCanvas())
           continue;
         const Box picture = BoxOf(image->rectTransform()->ScreenRect());
-        EXPECT_FALSE(picture.Overlaps(t.ink)) << PathOf(t.text->gameObject()) << " \"" << t.text->text << "\" " << t.ink
-                                              << " is drawn over the picture " << PathOf(image->gameObject()) << " "
-                                              << picture;
+        EXPECT_FALSE(picture.Overlaps(t.ink))
+            << PathOf(t.text->gameObject()) << " \"" << t.text->text << "\" " << t.ink << " is drawn over the picture "
+            << PathOf(image->gameObject()) << " " << picture;
       }
     }
     for (Graphic* g : drawn) {
@@ -374,7 +377,8 @@ TEST_P(ScreenTour, EveryScreenFitsItsTextsInEveryLanguage) {
       if (!condition(reel)) return false;
     return true;
   };
-  ASSERT_TRUE(runner_->RunUntil([&] { return reels([](const SpinInfo& r) { return r.MaxSpeed > 0 && r.Speed >= r.MaxSpeed; }); }, 300));
+  ASSERT_TRUE(runner_->RunUntil(
+      [&] { return reels([](const SpinInfo& r) { return r.MaxSpeed > 0 && r.Speed >= r.MaxSpeed; }); }, 300));
   Look("machine_spin");
   ASSERT_TRUE(runner_->RunUntil([&] { return reels([](const SpinInfo& r) { return r.SpinEnd; }); }, 300));
   Run(2);
@@ -421,7 +425,9 @@ TEST_P(ScreenTour, EveryScreenFitsItsTextsInEveryLanguage) {
     ASSERT_TRUE(runner_->RunUntil([&] { return status() == PlayerGamingStatus::ShowHitPos; }, 2400));
     Run(10);
     if (shot == 0) Look("hit");
-    ASSERT_TRUE(runner_->RunUntil([&] { return status() == PlayerGamingStatus::Wait || Magistrate::Instance->GameEnded(); }, 600));
+    ASSERT_TRUE(
+        runner_->RunUntil([&] { return status() == PlayerGamingStatus::Wait || Magistrate::Instance->GameEnded(); },
+                          600));
   }
   ASSERT_TRUE(runner_->RunUntil([] { return Magistrate::Instance->GameEnded(); }, 600));
   Run(240);

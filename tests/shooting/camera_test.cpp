@@ -8,9 +8,9 @@
 #include "engine/expect_near.h"
 #include "engine/tween.h"
 #include "headless/runner.h"
+#include "shooter_fixture.h"
 #include "shooting/shake_arrow.h"
 #include "shooting/shooting_main_camera.h"
-#include "shooter_fixture.h"
 
 namespace {
 

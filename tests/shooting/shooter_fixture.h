@@ -171,13 +171,14 @@ class Range {
     ASSERT_EQ(shooter->gamingStatus(), PlayerGamingStatus::ToAim);
     ASSERT_TRUE(StepUntil([&] { return shooter->gamingStatus() == PlayerGamingStatus::Aim; }, 200));
   }
-  Vok_TweenRuntime* ZoomOf(engine::Camera* camera) const { return camera->gameObject().GetComponent<Vok_TweenRuntime>(); }
+  Vok_TweenRuntime* ZoomOf(engine::Camera* camera) const {
+    return camera->gameObject().GetComponent<Vok_TweenRuntime>();
+  }
 };
 
 /// A ring target facing the shooter: a thin box collider of the face's size, five rings worth 1..5
 /// from the outside in (the centre entry is worth 5).
-inline ShootingTarget* AddTarget(engine::World& world, engine::Vec3 position, bool puncture = false,
-                                 float radius = 1) {
+inline ShootingTarget* AddTarget(engine::World& world, engine::Vec3 position, bool puncture = false, float radius = 1) {
   engine::BuildScope build(world);
   engine::GameObject* go = world.CreateObject("Target");
   go->transform().SetPosition(position);

@@ -308,7 +308,6 @@ TEST(ShooterStatusTest, CancelAimAndFireButtons) {
   EXPECT_EQ(range.shooter->gamingStatus(), PlayerGamingStatus::Fire);
 }
 
-
 TEST(ShooterComputerTest, OneComputerShotAimsOffCentreWithoutZoomAndSkipsTheHitView) {
   Range range;
   EventLog log(*range.shooter);
@@ -324,8 +323,10 @@ TEST(ShooterComputerTest, OneComputerShotAimsOffCentreWithoutZoomAndSkipsTheHitV
   const float depth = glm::distance(eye, range.gunCamera->transform().position());
   const Vec3 spot = range.gunCamera->ViewportToWorldPoint({0.8f, 0.25f, depth}) -
                     range.gunCamera->transform().forward() * GunToAimTween::kNearerCamera;
-  ExpectNear(tween->targetPosition, range.shooter->gunRoot()->InverseTransformPoint(spot) -
-                                        range.shooter->gunRoot()->InverseTransformPoint(eye), 1e-4f);
+  ExpectNear(tween->targetPosition,
+             range.shooter->gunRoot()->InverseTransformPoint(spot) -
+                 range.shooter->gunRoot()->InverseTransformPoint(eye),
+             1e-4f);
 
   const double aimStart = range.world.time().time;
   ASSERT_TRUE(range.StepUntil([&] { return log.Count("fire") == 1; }, 1000));
@@ -336,7 +337,6 @@ TEST(ShooterComputerTest, OneComputerShotAimsOffCentreWithoutZoomAndSkipsTheHitV
   EXPECT_EQ(log.Count("LoadBullet"), 1);
   EXPECT_FALSE(range.shooter->isAIControl());
 }
-
 
 TEST(ShooterRefereeTest, NothingBeforeTheMatchStartsAndTheInterfaceIsMutedWhileRaising) {
   Range range;

@@ -96,7 +96,7 @@ TEST(ShotWalkTest, APuncturableTargetInFrontAddsItsRingToTheOneBehind) {
   EXPECT_EQ(data->targets[0].get(), front);
   EXPECT_EQ(data->targets[1].get(), back);
   ASSERT_EQ(data->targetPositions.size(), 2u);
-  ExpectNear(data->targetPositions[0], {0, 0, -0.025f}, 1e-4f);   // local to the front target
+  ExpectNear(data->targetPositions[0], {0, 0, -0.025f}, 1e-4f);      // local to the front target
   ExpectNear(data->targetPositions[1], {-0.5f, 0, -0.025f}, 1e-4f);  // local to the back one
   EXPECT_EQ(data->ring, 5 + 3);  // the centre of the front, the third ring of the back
   EXPECT_FALSE(data->isMiss());

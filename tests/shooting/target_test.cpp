@@ -85,9 +85,9 @@ TEST(RingTarget, GetRingTakesTheRingByDistanceWithBoundariesToTheOuterRing) {
     int ring;
   };
   const Case cases[] = {
-      {{0, 0, 0}, 10},      {{0.19f, 0, 0}, 10}, {{0.2f, 0, 0}, 9},    {{0, -0.2f, 0}, 9},  {{0.39f, 0, 0}, 9},
-      {{0, 0.4f, 0}, 8},    {{0.6f, 0, 0}, 7},   {{-0.81f, 0, 0}, 6},  {{0.999f, 0, 0}, 6}, {{1.0f, 0, 0}, 0},
-      {{1.05f, 0, 0}, 0},   {{0, -40, 0}, 0},
+      {{0, 0, 0}, 10},     {{0.19f, 0, 0}, 10}, {{0.2f, 0, 0}, 9},  {{0, -0.2f, 0}, 9},
+      {{0.39f, 0, 0}, 9},  {{0, 0.4f, 0}, 8},   {{0.6f, 0, 0}, 7},  {{-0.81f, 0, 0}, 6},
+      {{0.999f, 0, 0}, 6}, {{1.0f, 0, 0}, 0},   {{1.05f, 0, 0}, 0}, {{0, -40, 0}, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(atOrigin->GetRing(c.offset), c.ring) << "offset (" << c.offset.x << ", " << c.offset.y << ")";
@@ -167,7 +167,8 @@ TEST(RingFace, NumberCellsFollowTheAtlasGrid) {
     int value;
     float u0, v0;  // lower-left corner of the cell
   };
-  const Case cases[] = {{1, 0.5f, 0}, {4, 0.875f, 0}, {5, 0.5f, 0.125f}, {12, 0.875f, 0.25f}, {18, 0.625f, 0.5f}, {32, 0.875f, 0.875f}};
+  const Case cases[] = {{1, 0.5f, 0},        {4, 0.875f, 0},     {5, 0.5f, 0.125f},
+                        {12, 0.875f, 0.25f}, {18, 0.625f, 0.5f}, {32, 0.875f, 0.875f}};
   for (const Case& c : cases) {
     const auto uv = RoundTargetRenderer::GetNumberUvs(c.value);
     SCOPED_TRACE(c.value);

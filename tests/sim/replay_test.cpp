@@ -141,24 +141,24 @@ TEST_F(ReplayTest, AMatchRecordedInTheWindowVerifiesHeadless) {
   sim::MatchReport report;
   // The game keeps one world at a time: the recording one is gone before the replay's is made.
   {
-  sim::Simulator simulator(Options(10, 4));
-  sdl::WindowOptions window;
-  window.width = 270;
-  window.height = 480;
-  std::optional<sdl::Platform> platform;
-  try {
-    platform.emplace(simulator.world(), window);
-  } catch (const sdl::PlatformError& e) {
-    GTEST_SKIP() << "no window here: " << e.what();
-  }
-  VaryingWindowDriver driver(*platform);
-  simulator.SetDriver(&driver);
-  simulator.service().recorder().onReplay = [&](const engine::Replay& r, const tournament_local::MatchResult&) {
-    replay = r;
-  };
-  report = simulator.PlayMatch();
-  simulator.SetDriver(nullptr);
-  platform.reset();
+    sim::Simulator simulator(Options(10, 4));
+    sdl::WindowOptions window;
+    window.width = 270;
+    window.height = 480;
+    std::optional<sdl::Platform> platform;
+    try {
+      platform.emplace(simulator.world(), window);
+    } catch (const sdl::PlatformError& e) {
+      GTEST_SKIP() << "no window here: " << e.what();
+    }
+    VaryingWindowDriver driver(*platform);
+    simulator.SetDriver(&driver);
+    simulator.service().recorder().onReplay = [&](const engine::Replay& r, const tournament_local::MatchResult&) {
+      replay = r;
+    };
+    report = simulator.PlayMatch();
+    simulator.SetDriver(nullptr);
+    platform.reset();
   }
   ASSERT_TRUE(report.finished);
   ASSERT_TRUE(replay);

@@ -115,8 +115,8 @@ TEST_F(SimTest, DrawsComeInTheOrderTheMatchMakesThem) {
         const RecordedDraw& x = draws[i++];
         if (x.kind != kind || std::abs(x.min - min) > 1e-6 || std::abs(x.max - max) > 1e-6 || x.value < x.min ||
             !(x.value < x.max))
-          return ::testing::AssertionFailure() << "draw " << i - 1 << ": " << x.kindName() << " [" << x.min << ", "
-                                               << x.max << ") = " << x.value;
+          return ::testing::AssertionFailure()
+                 << "draw " << i - 1 << ": " << x.kindName() << " [" << x.min << ", " << x.max << ") = " << x.value;
         return ::testing::AssertionSuccess();
       };
       using K = RecordedDraw::Kind;
@@ -133,7 +133,8 @@ TEST_F(SimTest, DrawsComeInTheOrderTheMatchMakesThem) {
       ASSERT_TRUE(is(K::Int, 0, draws[i].max));
       EXPECT_EQ(static_cast<int>(draws[i - 1].value), r.rig);
       if (d.drawsDifficulty) {
-        while (i < draws.size() && draws[i].kind == K::Float && draws[i].max == 2.0) ASSERT_TRUE(is(K::Float, d.factorMin, 2.0));
+        while (i < draws.size() && draws[i].kind == K::Float && draws[i].max == 2.0)
+          ASSERT_TRUE(is(K::Float, d.factorMin, 2.0));
         ASSERT_TRUE(is(K::Int, d.distanceMin, d.distanceMax));
         EXPECT_EQ(static_cast<int>(draws[i - 1].value), r.distance);
       } else {
@@ -220,7 +221,8 @@ TEST_F(SimTest, EveryBoosterWonActsOnTheOneShotItWasPressedFor) {
     EXPECT_NE(sim::ToText(r, 1).find("  boosters won: " + r.boosters[0] + ", " + r.boosters[1] + ", " + r.boosters[2]),
               std::string::npos);
   }
-  for (const char* kind : {"ClearWind", "MaxZoom", "ScoreBonus", "None"}) EXPECT_TRUE(Has(seen, kind)) << kind << " never won";
+  for (const char* kind : {"ClearWind", "MaxZoom", "ScoreBonus", "None"})
+    EXPECT_TRUE(Has(seen, kind)) << kind << " never won";
 }
 
 // Tapping the machine's button starts and stops the reels sooner; they land where the draws say.
@@ -249,7 +251,8 @@ TEST_F(SimTest, RandomBoostersArePressedOnlyWhenLoadedAndAtMostOnce) {
     ASSERT_TRUE(r.finished) << "match " << match + 1;
     for (const char* kind : {"ClearWind", "MaxZoom", "ScoreBonus"}) {
       const auto won = std::count(r.boosters.begin(), r.boosters.end(), kind);
-      const auto used = std::count_if(r.shots.begin(), r.shots.end(), [&](const sim::ShotReport& s) { return Has(s.boosters, kind); });
+      const auto used = std::count_if(r.shots.begin(), r.shots.end(),
+                                      [&](const sim::ShotReport& s) { return Has(s.boosters, kind); });
       EXPECT_LE(used, won) << kind << " in match " << match + 1;
       usedInAll += static_cast<size_t>(used);
       wonInAll += static_cast<size_t>(won);
@@ -298,10 +301,11 @@ TEST_F(SimTest, MatchesInARowLeaveNothingBehind) {
 
 TEST(SimOptionsTest, BadOptionsGiveOneLine) {
   const std::vector<std::vector<std::string_view>> bad = {
-      {"--bot", "lazy"},        {"--level", "ten"},      {"--level", "99999999999"}, {"--matches", "0"},
-      {"--matches"},            {"--tournament-seed", "-1"}, {"--engine-seed", "0x"},   {"--cash=yes"},
-      {"--json", "extra"},      {"--frobnicate"},         {"level"},
-      {"--boosters", "some"},   {"--boosters"},           {"--spin", "fast"},        {"--spin=Tap"},
+      {"--bot", "lazy"},       {"--level", "ten"}, {"--level", "99999999999"},
+      {"--matches", "0"},      {"--matches"},      {"--tournament-seed", "-1"},
+      {"--engine-seed", "0x"}, {"--cash=yes"},     {"--json", "extra"},
+      {"--frobnicate"},        {"level"},          {"--boosters", "some"},
+      {"--boosters"},          {"--spin", "fast"}, {"--spin=Tap"},
   };
   for (const auto& args : bad) {
     const sim::SimParse p = sim::ParseSimCommandLine(args);
@@ -309,9 +313,9 @@ TEST(SimOptionsTest, BadOptionsGiveOneLine) {
     EXPECT_EQ(p.error.rfind("targetshot-sim: ", 0), 0u) << p.error;
     EXPECT_EQ(p.error.find('\n'), std::string::npos);
   }
-  const std::vector<std::string_view> good = {"--bot=wild", "--level", "-3", "--cash", "--matches", "4",
-                                              "--tournament-seed", "0x10", "--engine-seed", "7", "--json",
-                                              "--spin=tap", "--boosters", "random"};
+  const std::vector<std::string_view> good = {
+      "--bot=wild", "--level",       "-3", "--cash", "--matches",  "4",          "--tournament-seed",
+      "0x10",       "--engine-seed", "7",  "--json", "--spin=tap", "--boosters", "random"};
   const sim::SimParse p = sim::ParseSimCommandLine(good);
   ASSERT_TRUE(p.options) << p.error;
   EXPECT_EQ(p.options->bot, sim::BotKind::Wild);

@@ -21,8 +21,8 @@ struct Crafted {
   std::string name;  // also its corpus file name
   std::vector<uint8_t> bytes;
   engine::ReplayError error = engine::ReplayError::None;
-  std::string message;   // a part of the refusal's message
-  bool verifies = false; // for a file that reads: whether playing it must verify
+  std::string message;    // a part of the refusal's message
+  bool verifies = false;  // for a file that reads: whether playing it must verify
 };
 
 /// The zip CRC-32 over the first n bytes.
@@ -84,43 +84,47 @@ inline std::vector<Crafted> CraftedReplays(const engine::Replay& real) {
   out.back().verifies = true;
 
   // Frame times and the pointer.
-  implausible("frame-time-nan", frame + "time is not a number", [&](engine::Replay& r) { r.frames[k].realDeltaSeconds = kNaN; });
-  implausible("frame-time-inf", frame + "time is infinite", [&](engine::Replay& r) { r.frames[k].realDeltaSeconds = kInf; });
-  implausible("frame-time-negative", frame + "time is negative", [&](engine::Replay& r) { r.frames[k].realDeltaSeconds = -0.5; });
-  implausible("frame-time-long", frame + "time is 1000000 s, longer than", [&](engine::Replay& r) { r.frames[k].realDeltaSeconds = 1e6; });
-  implausible("pointer-nan", frame + "pointer (not a number", [&](engine::Replay& r) {
-    r.frames[k].pointer.position.x = std::numeric_limits<float>::quiet_NaN();
-  });
+  implausible("frame-time-nan", frame + "time is not a number",
+              [&](engine::Replay& r) { r.frames[k].realDeltaSeconds = kNaN; });
+  implausible("frame-time-inf", frame + "time is infinite",
+              [&](engine::Replay& r) { r.frames[k].realDeltaSeconds = kInf; });
+  implausible("frame-time-negative", frame + "time is negative",
+              [&](engine::Replay& r) { r.frames[k].realDeltaSeconds = -0.5; });
+  implausible("frame-time-long", frame + "time is 1000000 s, longer than",
+              [&](engine::Replay& r) { r.frames[k].realDeltaSeconds = 1e6; });
+  implausible("pointer-nan", frame + "pointer (not a number",
+              [&](engine::Replay& r) { r.frames[k].pointer.position.x = std::numeric_limits<float>::quiet_NaN(); });
   implausible("pointer-far", frame + "pointer (5, 1.00000002e+30) is far off any screen", [&](engine::Replay& r) {
     r.frames[k].pointer.position = {5, 1e30f};
   });
 
   // The clocks the match starts from.
-  implausible("time-scale-huge", "its time scale is 1.00000002e+30", [](engine::Replay& r) { r.header.clocks.timeScale = 1e30f; });
-  implausible("time-scale-nan", "its time scale is not a number", [](engine::Replay& r) {
-    r.header.clocks.timeScale = std::numeric_limits<float>::quiet_NaN();
-  });
-  implausible("time-scale-negative", "its time scale is -1,", [](engine::Replay& r) { r.header.clocks.timeScale = -1; });
+  implausible("time-scale-huge", "its time scale is 1.00000002e+30",
+              [](engine::Replay& r) { r.header.clocks.timeScale = 1e30f; });
+  implausible("time-scale-nan", "its time scale is not a number",
+              [](engine::Replay& r) { r.header.clocks.timeScale = std::numeric_limits<float>::quiet_NaN(); });
+  implausible("time-scale-negative", "its time scale is -1,",
+              [](engine::Replay& r) { r.header.clocks.timeScale = -1; });
   implausible("time-scale-above-one", "its time scale is 2,", [](engine::Replay& r) { r.header.clocks.timeScale = 2; });
-  implausible("longest-step-huge", "its longest frame step is 1.00000002e+30 s", [](engine::Replay& r) {
-    r.header.clocks.maximumDeltaTime = 1e30f;
-  });
-  implausible("longest-step-zero", "its longest frame step is 0 s", [](engine::Replay& r) { r.header.clocks.maximumDeltaTime = 0; });
-  implausible("real-step-inf", "its last real frame time is infinite", [](engine::Replay& r) {
-    r.header.clocks.unscaledDeltaTime = std::numeric_limits<float>::infinity();
-  });
-  implausible("game-step-nan", "its last game frame time is not a number", [](engine::Replay& r) {
-    r.header.clocks.deltaTime = std::numeric_limits<float>::quiet_NaN();
-  });
-  implausible("game-clock-nan", "its game clock is not a number", [](engine::Replay& r) { r.header.clocks.time = kNaN; });
+  implausible("longest-step-huge", "its longest frame step is 1.00000002e+30 s",
+              [](engine::Replay& r) { r.header.clocks.maximumDeltaTime = 1e30f; });
+  implausible("longest-step-zero", "its longest frame step is 0 s",
+              [](engine::Replay& r) { r.header.clocks.maximumDeltaTime = 0; });
+  implausible("real-step-inf", "its last real frame time is infinite",
+              [](engine::Replay& r) { r.header.clocks.unscaledDeltaTime = std::numeric_limits<float>::infinity(); });
+  implausible("game-step-nan", "its last game frame time is not a number",
+              [](engine::Replay& r) { r.header.clocks.deltaTime = std::numeric_limits<float>::quiet_NaN(); });
+  implausible("game-clock-nan", "its game clock is not a number",
+              [](engine::Replay& r) { r.header.clocks.time = kNaN; });
   implausible("game-clock-huge", "its game clock is 1e+300 s", [](engine::Replay& r) { r.header.clocks.time = 1e300; });
-  implausible("real-clock-negative", "its real clock is -1 s", [](engine::Replay& r) { r.header.clocks.realtime = -1; });
-  implausible("frames-begun-huge", "frames were begun before the match", [](engine::Replay& r) {
-    r.header.clocks.frameCount = uint64_t{1} << 62;
-  });
+  implausible("real-clock-negative", "its real clock is -1 s",
+              [](engine::Replay& r) { r.header.clocks.realtime = -1; });
+  implausible("frames-begun-huge", "frames were begun before the match",
+              [](engine::Replay& r) { r.header.clocks.frameCount = uint64_t{1} << 62; });
 
   // The screen the touches are aimed against.
-  implausible("screen-zero", "its screen is 0 x 0 pixels", [](engine::Replay& r) { r.header.screenWidth = r.header.screenHeight = 0; });
+  implausible("screen-zero", "its screen is 0 x 0 pixels",
+              [](engine::Replay& r) { r.header.screenWidth = r.header.screenHeight = 0; });
   implausible("screen-too-small", "its screen is 15 x 1920 pixels", [](engine::Replay& r) {
     r.header.screenWidth = 15;
     r.header.screenHeight = 1920;
@@ -129,27 +133,28 @@ inline std::vector<Crafted> CraftedReplays(const engine::Replay& real) {
     r.header.screenWidth = 1080;
     r.header.screenHeight = 16385;
   });
-  implausible("screen-negative", "its screen is -2147483648 x", [&](engine::Replay& r) { r.header.screenWidth = kIntMin; });
-  implausible("screen-dpi-nan", "its screen density is not a number", [](engine::Replay& r) {
-    r.header.screenDpi = std::numeric_limits<float>::quiet_NaN();
-  });
+  implausible("screen-negative", "its screen is -2147483648 x",
+              [&](engine::Replay& r) { r.header.screenWidth = kIntMin; });
+  implausible("screen-dpi-nan", "its screen density is not a number",
+              [](engine::Replay& r) { r.header.screenDpi = std::numeric_limits<float>::quiet_NaN(); });
 
   // Saved values outside what the game gives them.
-  implausible("weapon-int-min", "the saved \"Weapon\" is -2147483648", [&](engine::Replay& r) { saved(r, "Weapon", kIntMin); });
+  implausible("weapon-int-min", "the saved \"Weapon\" is -2147483648",
+              [&](engine::Replay& r) { saved(r, "Weapon", kIntMin); });
   implausible("weapon-past-the-rifles", "the saved \"Weapon\" is 6", [&](engine::Replay& r) { saved(r, "Weapon", 6); });
   implausible("red-dot-99", "the saved \"RedDot\" is 99", [&](engine::Replay& r) { saved(r, "RedDot", 99); });
-  implausible("booster-count-negative", "the saved \"BoosterCountMaxZoom\" is -1", [&](engine::Replay& r) {
-    saved(r, "BoosterCountMaxZoom", -1);
-  });
-  implausible("counter-negative", "the saved \"Shoot_Target\" is -5", [&](engine::Replay& r) { saved(r, "Shoot_Target", -5); });
-  implausible("flag-two", "the saved \"TutorialCompleted\" is 2", [&](engine::Replay& r) { saved(r, "TutorialCompleted", 2); });
-  implausible("unlock-flag-two", "the saved \"Weapon_0_Opened\" is 2", [&](engine::Replay& r) { saved(r, "Weapon_0_Opened", 2); });
-  implausible("achievement-flag-negative", "the saved \"Shoot_5_Achievement\" is -1", [&](engine::Replay& r) {
-    saved(r, "Shoot_5_Achievement", -1);
-  });
-  implausible("language-left-out", "the saved \"Language\", which a replay leaves out", [&](engine::Replay& r) {
-    saved(r, "Language", 99);
-  });
+  implausible("booster-count-negative", "the saved \"BoosterCountMaxZoom\" is -1",
+              [&](engine::Replay& r) { saved(r, "BoosterCountMaxZoom", -1); });
+  implausible("counter-negative", "the saved \"Shoot_Target\" is -5",
+              [&](engine::Replay& r) { saved(r, "Shoot_Target", -5); });
+  implausible("flag-two", "the saved \"TutorialCompleted\" is 2",
+              [&](engine::Replay& r) { saved(r, "TutorialCompleted", 2); });
+  implausible("unlock-flag-two", "the saved \"Weapon_0_Opened\" is 2",
+              [&](engine::Replay& r) { saved(r, "Weapon_0_Opened", 2); });
+  implausible("achievement-flag-negative", "the saved \"Shoot_5_Achievement\" is -1",
+              [&](engine::Replay& r) { saved(r, "Shoot_5_Achievement", -1); });
+  implausible("language-left-out", "the saved \"Language\", which a replay leaves out",
+              [&](engine::Replay& r) { saved(r, "Language", 99); });
   implausible("saved-twice", "it holds the saved value \"Weapon\" twice", [](engine::Replay& r) {
     r.header.saved.emplace_back("Weapon", 0);
     r.header.saved.emplace_back("Weapon", 0);

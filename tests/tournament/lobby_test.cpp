@@ -9,9 +9,9 @@
 
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/store.h"
 #include "engine/ui.h"
 #include "engine/world.h"
-#include "engine/store.h"
 #include "headless/runner.h"
 #include "localization/localization.h"
 #include "tournament_local/lobby_view.h"
@@ -39,8 +39,9 @@ class Receiver : public tournament::MatchEventReceiver {
 struct LobbyTest : ::testing::Test {
   World world;
   headless::Runner runner{world};
-  LocalTournamentService service{
-      world, ServiceOptions{}, {{"Flat", 10, false, 42}, {"Hills", 11, false, 7}, {"Cash", 12, true, 99}}};
+  LocalTournamentService service{world,
+                                 ServiceOptions{},
+                                 {{"Flat", 10, false, 42}, {"Hills", 11, false, 7}, {"Cash", 12, true, 99}}};
   std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();
 
   void SetUp() override {
@@ -62,7 +63,8 @@ struct LobbyTest : ::testing::Test {
   /// Every text the lobby shows or holds.
   Lines LobbyTexts() {
     Lines texts;
-    for (engine::ui::Text* t : lobby().root()->GetComponentsInChildren<engine::ui::Text>(true)) texts.push_back(t->text);
+    for (engine::ui::Text* t : lobby().root()->GetComponentsInChildren<engine::ui::Text>(true))
+      texts.push_back(t->text);
     return texts;
   }
 };
@@ -180,8 +182,12 @@ TEST(LobbySeedTest, LongSeedsShowTheirFirstAndLastFourDigits) {
       {0, "0"},
       {42, "42"},
       {12345678, "12345678"},
-      {123456789, "1234\xe2\x80\xa6" "6789"},
-      {18446744073709551615u, "1844\xe2\x80\xa6" "1615"},
+      {123456789,
+       "1234\xe2\x80\xa6"
+       "6789"},
+      {18446744073709551615u,
+       "1844\xe2\x80\xa6"
+       "1615"},
   };
   for (const auto& [seed, shown] : cases) EXPECT_EQ(LobbyView::ShortSeed(seed), shown) << seed;
 }
@@ -195,7 +201,8 @@ TEST_F(LobbyTest, EveryTextIsShownInTheStoredLanguage) {
   EXPECT_EQ(lobby().cashBadges()[2]->text, "GELDPREIS");
   EXPECT_EQ(lobby().resultsText()->text, "Noch keine Matches gespielt");
   EXPECT_EQ(lobby().leaveButton()->gameObject().GetComponentInChildren<engine::ui::Text>()->text, "Verlassen");
-  EXPECT_EQ(lobby().progressionButton()->gameObject().GetComponentInChildren<engine::ui::Text>()->text, "Fortschrittsraum");
+  EXPECT_EQ(lobby().progressionButton()->gameObject().GetComponentInChildren<engine::ui::Text>()->text,
+            "Fortschrittsraum");
   service.EnterTournament(1);
   service.ReportFinalScore(5300);
   EXPECT_EQ(lobby().bestTexts()[1]->text, "Bestwert 5300");
@@ -206,8 +213,8 @@ TEST_F(LobbyTest, EveryTextIsShownInTheStoredLanguage) {
   world.store().SetInt("Language", 1);
   service.ReturnToLobby();
   EXPECT_EQ(lobby().resultsText()->text, "Hills (\xd1\x83\xd1\x80\xd0\xbe\xd0\xb2\xd0\xb5\xd0\xbd\xd1\x8c 11)  5300");
-  Lines english = {"TOURNAMENTS", "Leave", "Recent results", "Progression room", "CASH", "No score yet",
-                   "Replay not kept"};
+  Lines english = {"TOURNAMENTS", "Leave",        "Recent results", "Progression room",
+                   "CASH",        "No score yet", "Replay not kept"};
   for (const std::string& text : LobbyTexts())
     EXPECT_EQ(std::find(english.begin(), english.end(), text), english.end()) << "still in English: " << text;
 }

@@ -22,9 +22,9 @@
 #include "engine/wall_clock.h"
 #include "engine/world.h"
 #include "headless/runner.h"
-#include "tournament_local/lobby_view.h"
 #include "tournament/custom_data.h"
 #include "tournament/zobrix_controller.h"
+#include "tournament_local/lobby_view.h"
 
 using engine::LogLevel;
 using engine::World;
@@ -258,7 +258,8 @@ TEST_F(LocalServiceTest, AStoreFileThatIsNotADatabaseIsLoggedMovedAsideAndAFresh
   EXPECT_EQ(service->store().Get("PlayerData", "A"), "1");
   bool keptAside = false;
   for (const auto& entry : std::filesystem::directory_iterator(file.path.parent_path()))
-    keptAside = keptAside || entry.path().filename().string().rfind(file.path.filename().string() + ".corrupt-", 0) == 0;
+    keptAside = keptAside ||
+                entry.path().filename().string().rfind(file.path.filename().string() + ".corrupt-", 0) == 0;
   EXPECT_TRUE(keptAside) << "the damaged file is kept beside the fresh one";
 }
 
@@ -465,9 +466,9 @@ TEST_F(SeedsTest, TheGameCannotReadOrWriteTheServicesOwnRecords) {
   ASSERT_TRUE(secret);
   std::vector<std::string> failures;
   bool read = false;
-  service->ReadProgression(LocalTournamentService::kOwnNamespace, {"Seed secret"},
-                           [&](const ProgressionData&) { read = true; },
-                           [&](const std::string& why) { failures.push_back(why); });
+  service->ReadProgression(
+      LocalTournamentService::kOwnNamespace, {"Seed secret"}, [&](const ProgressionData&) { read = true; },
+      [&](const std::string& why) { failures.push_back(why); });
   service->WriteProgression(LocalTournamentService::kOwnNamespace, {{"Seed secret", 1}}, nullptr,
                             [&](const std::string& why) { failures.push_back(why); });
   runner.Run(1);

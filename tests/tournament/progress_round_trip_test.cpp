@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,7 +148,8 @@ TEST(ProgressRoundTripTest, ABadgeCollectedInAMatchIsAtTheServiceAndShowsCollect
     std::vector<std::string> badges;
     for (GameObject* badge : first.Shown("NewBadges")) badges.push_back(badge->name());
     EXPECT_NE(std::find(badges.begin(), badges.end(), "Shoot_5_Achievement"), badges.end());
-    EXPECT_EQ(std::find(badges.begin(), badges.end(), "Max_5_Achievement"), badges.end()) << "collected before the match";
+    EXPECT_EQ(std::find(badges.begin(), badges.end(), "Max_5_Achievement"), badges.end())
+        << "collected before the match";
 
     ASSERT_TRUE(first.Tap("Submit"));
     first.runner.Run(10);  // the write's notification
@@ -171,7 +172,8 @@ TEST(ProgressRoundTripTest, ABadgeCollectedInAMatchIsAtTheServiceAndShowsCollect
     EXPECT_TRUE(row->GetComponent<ProgressState>()->Element().State());
     EXPECT_EQ(row->transform().parent()->gameObject().name(), "Completed");
     EXPECT_TRUE(row->activeInHierarchy());
-    engine::Transform* strip = second.world.Find("MainBadges") ? &second.world.Find("MainBadges")->transform() : nullptr;
+    engine::Transform* strip = second.world.Find("MainBadges") ? &second.world.Find("MainBadges")->transform()
+                                                               : nullptr;
     ASSERT_NE(strip, nullptr);
     ASSERT_TRUE(strip->gameObject().activeInHierarchy()) << "the strip of collected badges is shown";
     EXPECT_NE(strip->Find("Shoot_5_Achievement"), nullptr);

@@ -122,7 +122,7 @@ TEST_F(ProgressionSyncTest, AFailedWriteIsResentAndEachSuccessLogsAllGoodOnce) {
   ZobrixController::WriteToServer();
   ASSERT_TRUE(client.FailWrite());
   EXPECT_EQ(client.calls.size(), 1u);  // the retry waits for the next frame
-  SaveManager::Save("A", 5);  // the retry sends what the record holds when it is made
+  SaveManager::Save("A", 5);           // the retry sends what the record holds when it is made
   world.Step(kFrame);
   EXPECT_EQ(client.calls, (Lines{"WriteProgression PlayerData {A: 1}", "WriteProgression PlayerData {A: 5}"}));
   EXPECT_EQ(engine::Log::Count(LogLevel::Warning, "All good"), 0u);

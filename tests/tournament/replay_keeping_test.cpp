@@ -55,8 +55,8 @@ struct TempStore {
   fs::path folder;
   TempStore() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    file = fs::path(::testing::TempDir()) / (std::string("keeping-") + test->name() + "-" + std::to_string(::getpid()) +
-                                             ".sqlite");
+    file = fs::path(::testing::TempDir()) /
+           (std::string("keeping-") + test->name() + "-" + std::to_string(::getpid()) + ".sqlite");
     folder = tournament_local::ReplayFolderFor(file);
     Clear();
   }
@@ -106,8 +106,8 @@ using Rows = std::vector<std::pair<bool, bool>>;
 constexpr std::pair<bool, bool> kWatch{true, false}, kNotKept{false, true};
 
 TEST_F(ReplayKeepingTest, AResultKeepsItsMatchsReplayAcrossRuns) {
-  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) /
-                                     ("replays-" + std::to_string(::getpid()) + ".sqlite");
+  const std::filesystem::path file =
+      std::filesystem::path(::testing::TempDir()) / ("replays-" + std::to_string(::getpid()) + ".sqlite");
   const std::filesystem::path folder = file.parent_path() / (file.stem().string() + "-replays");
   ServiceOptions options;
   options.storePath = file;
@@ -225,7 +225,8 @@ TEST_F(ReplayKeepingTest, AReplayFileThatIsNotTheResultsOwnIsNotOffered) {
   const Case cases[] = {
       {"another score", [](engine::Replay r) { return r.header.score += 1, engine::EncodeReplay(r); }},
       {"another seed", [](engine::Replay r) { return r.header.tournamentSeed += 1, engine::EncodeReplay(r); }},
-      {"another tournament", [](engine::Replay r) { return r.header.tournamentName = "Hills", engine::EncodeReplay(r); }},
+      {"another tournament",
+       [](engine::Replay r) { return r.header.tournamentName = "Hills", engine::EncodeReplay(r); }},
       {"a rifle the game does not have",
        [](engine::Replay r) {
          auto weapon = std::find_if(r.header.saved.begin(), r.header.saved.end(),

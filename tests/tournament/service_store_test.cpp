@@ -3,8 +3,8 @@
 #include "tournament_local/service_store.h"
 
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -160,8 +160,9 @@ TEST_F(ServiceStoreTest, ADamagedFileIsMovedAsideAndAFreshStoreKeepsWhatFollows)
        }},
       {"another program's database with a results table",
        [](const fs::path& p) {
-         Sql(p, "CREATE TABLE results(tournament TEXT, seed INTEGER, score INTEGER, player TEXT);"
-                "INSERT INTO results VALUES ('Hills', 7, 900, 'someone')");
+         Sql(p,
+             "CREATE TABLE results(tournament TEXT, seed INTEGER, score INTEGER, player TEXT);"
+             "INSERT INTO results VALUES ('Hills', 7, 900, 'someone')");
        }},
       {"progression table of the wrong shape",
        [](const fs::path& p) {
@@ -306,7 +307,7 @@ TEST_F(ServiceStoreTest, AReadOnlyFileIsReadAndWritesFailWithoutALineEach) {
       {"version 1",
        [](const fs::path& p) {
          Sql(p, (std::string(kFirstVersionTables) + "PRAGMA application_id = 1414747218; PRAGMA user_version = 1;"
-                 "INSERT INTO progression VALUES ('PlayerData', 'A', '3');")
+                                                    "INSERT INTO progression VALUES ('PlayerData', 'A', '3');")
                     .c_str());
        }},
   };
@@ -315,8 +316,8 @@ TEST_F(ServiceStoreTest, AReadOnlyFileIsReadAndWritesFailWithoutALineEach) {
     TempDir dir;
     const fs::path file = dir.path() / "tournament.sqlite";
     c.make(file);
-    const fs::perms rx = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    const fs::perms rx = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                         fs::perms::others_read | fs::perms::others_exec;
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(dir.path(), rx);
     const std::string before = ReadBytes(file);

@@ -158,7 +158,7 @@ TEST_F(TutorialTest, BackOnTheFirstPageHidesTheButtonsBrieflyAndShowsItAgainWith
   EXPECT_EQ(t->Step, 0);
   EXPECT_TRUE(ShownButtons(*t).empty());
   EXPECT_EQ(ShownPage(*t), 0);  // the page itself stays up
-  Frames(5);                     // 0.083 s: still changing
+  Frames(5);                    // 0.083 s: still changing
   EXPECT_TRUE(ShownButtons(*t).empty());
   Frames(2);  // 0.117 s
   EXPECT_EQ(ShownButtons(*t), (Names{"Back0", "Next0"}));
@@ -349,8 +349,8 @@ TEST_F(ShippedTutorialTest, ItCoversTheScreenSoTheMenuUnderneathTakesNoTouch) {
   GameObject* menu = content::ui_kit::Canvas(world, "Menu");
   int presses = 0;
   // Above the tutorial's window, where only its backdrop lies over the menu.
-  engine::ui::Button* below =
-      content::ui_kit::Button(*menu, "Below", "Below", {0, 860}, {400, 100}, content::ui_kit::kBlue, [&] { ++presses; });
+  engine::ui::Button* below = content::ui_kit::Button(*menu, "Below", "Below", {0, 860}, {400, 100},
+                                                      content::ui_kit::kBlue, [&] { ++presses; });
   runner.Run(2);
   const engine::Rect r = engine::ui::RectTransformOf(below->gameObject()).ScreenRect();
   const engine::Vec2 at{r.x + r.width * 0.5f, r.y + r.height * 0.5f};

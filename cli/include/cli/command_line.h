@@ -41,8 +41,8 @@ inline std::optional<int64_t> SignedNumber(std::string_view text, int64_t min, i
 inline std::optional<double> PositiveNumber(std::string_view text, double max) {
   double value = 0;
   const auto [ptr, ec] = engine::FromChars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value) ||
-      !(value > 0) || value > max)
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value) || !(value > 0) ||
+      value > max)
     return std::nullopt;
   return value;
 }
@@ -114,7 +114,8 @@ std::string Parse(std::string_view program, const std::vector<OptionSpec<Options
 
     std::string_view value;
     if (spec->wants.empty()) {
-      if (equals != std::string_view::npos) return prefix + spec->name + " takes no value, not '" + std::string(arg) + "'";
+      if (equals != std::string_view::npos)
+        return prefix + spec->name + " takes no value, not '" + std::string(arg) + "'";
     } else if (equals != std::string_view::npos) {
       value = arg.substr(equals + 1);
     } else if (i + 1 < args.size() && args[i + 1].substr(0, 2) != "--") {

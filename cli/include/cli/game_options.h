@@ -30,7 +30,7 @@ struct Options {
   int width = 540;
   int height = 960;
   bool fullscreen = false;
-  double seconds = 0;      // 0: the mode's default (headless 4 s, offscreen 3 s, window until closed)
+  double seconds = 0;  // 0: the mode's default (headless 4 s, offscreen 3 s, window until closed)
   std::string scene = content::kBootScene;
   std::optional<int> language;         // stored "Language" (0..3) to write before the game starts
   std::optional<uint64_t> engineSeed;  // --engine-seed

@@ -223,7 +223,8 @@ class ClipPlayer : public Component {
 namespace clips {
 /// Local scale swells from baseScale to baseScale x (1 + amplitude) and back over one period (a sine
 /// arch), so a looping pulse is seamless. Length = period.
-AnimationClip Pulse(std::string name, float amplitude, float period, ClipWrap wrap = ClipWrap::Once, Vec3 baseScale = Vec3(1));
+AnimationClip Pulse(std::string name, float amplitude, float period, ClipWrap wrap = ClipWrap::Once,
+                    Vec3 baseScale = Vec3(1));
 /// Local scale pops from baseScale x fromScale past baseScale x (1 + overshoot) (at 60% of the
 /// duration) and settles on baseScale at the end.
 AnimationClip Pop(std::string name, float fromScale, float overshoot, float duration, Vec3 baseScale = Vec3(1));

@@ -67,9 +67,9 @@ struct VoiceStart {
   std::shared_ptr<const AudioClip> clip;  // never null
   float volume = 0;                       // effective volume 0..1 (mute and master volume applied)
   bool loop = false;
-  float offset = 0;                       // seconds into the clip to start from (0 except when moved between backends)
-  bool oneShot = false;                   // started by PlayOneShot
-  std::string sourceName;                 // the source's object name, for records and logs
+  float offset = 0;        // seconds into the clip to start from (0 except when moved between backends)
+  bool oneShot = false;    // started by PlayOneShot
+  std::string sourceName;  // the source's object name, for records and logs
 };
 
 /// What a platform implements to make sound. The engine decides when voices start and end
@@ -102,7 +102,7 @@ struct PlayRecord {
   VoiceId voice = 0;
   std::string clipName;
   std::string sourceName;
-  float volume = 0;         // effective volume when it started
+  float volume = 0;  // effective volume when it started
   bool loop = false;
   bool oneShot = false;
   float offset = 0;         // start position in the clip, s
@@ -110,7 +110,7 @@ struct PlayRecord {
   float currentVolume = 0;  // effective volume after the latest change
   bool paused = false;
   bool stopped = false;
-  uint64_t stopFrame = 0;   // engine frame it was stopped in (explicitly or at its end), when stopped
+  uint64_t stopFrame = 0;  // engine frame it was stopped in (explicitly or at its end), when stopped
 };
 
 /// One backend call, in call order.
@@ -118,7 +118,7 @@ struct AudioCall {
   enum class Kind { Play, Stop, SetVolume, Pause, Resume };
   Kind kind = Kind::Play;
   VoiceId voice = 0;
-  float volume = 0;    // Play and SetVolume
+  float volume = 0;  // Play and SetVolume
   uint64_t frame = 0;
 };
 
@@ -213,12 +213,12 @@ class AudioSystem {
 
  private:
   struct Voice {
-    VoiceStart start;     // as first sent (volume and offset updated when re-sent)
-    float volume = 1;     // before mute and master
+    VoiceStart start;  // as first sent (volume and offset updated when re-sent)
+    float volume = 1;  // before mute and master
     bool muted = false;
-    bool paused = false;  // by its own Pause
-    double position = 0;  // seconds played when the clock last counted
-    double countedAt = 0; // real clock then
+    bool paused = false;   // by its own Pause
+    double position = 0;   // seconds played when the clock last counted
+    double countedAt = 0;  // real clock then
   };
   double Now() const;
   float Effective(const Voice& voice) const;

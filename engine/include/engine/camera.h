@@ -19,7 +19,7 @@ class Camera : public Component {
  public:
   enum class ClearFlags { Color, DepthOnly, Nothing };
 
-  float fieldOfView = 60;                     // degrees, vertical, perspective only; in (0, 180)
+  float fieldOfView = 60;  // degrees, vertical, perspective only; in (0, 180)
   bool orthographic = false;
   float orthographicSize = 5;                 // world units, half the view height, orthographic only
   float nearClipPlane = 0.3f;                 // world units along forward; > 0 for perspective
@@ -27,10 +27,10 @@ class Camera : public Component {
   float depth = 0;                            // draw order: lower depths are drawn first
   ClearFlags clearFlags = ClearFlags::Color;  // what the target is cleared to before drawing
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
-  uint32_t cullingMask = ~0u;                 // bit n set: objects on layer n are drawn
-  Rect viewport{0, 0, 1, 1};                  // fractions of the target
+  uint32_t cullingMask = ~0u;                    // bit n set: objects on layer n are drawn
+  Rect viewport{0, 0, 1, 1};                     // fractions of the target
   std::shared_ptr<RenderTexture> targetTexture;  // null: the screen
-  bool isMain = false;                        // tagged as the main camera (set by scene data)
+  bool isMain = false;                           // tagged as the main camera (set by scene data)
 
   ~Camera() override;
 

@@ -10,14 +10,14 @@
 namespace engine {
 
 struct CameraParams {
-  Vec3 position{0};                // world units
-  Quat rotation{1, 0, 0, 0};       // unit; the camera looks along rotation * +z
+  Vec3 position{0};           // world units
+  Quat rotation{1, 0, 0, 0};  // unit; the camera looks along rotation * +z
   bool orthographic = false;
-  float fieldOfView = 60;          // degrees, vertical, perspective only
-  float orthographicSize = 5;      // world units, half the viewport height, orthographic only
-  float nearClip = 0.3f;           // world units along forward
-  float farClip = 1000;            // world units along forward
-  Rect viewport{0, 0, 1, 1};       // fractions of the screen
+  float fieldOfView = 60;      // degrees, vertical, perspective only
+  float orthographicSize = 5;  // world units, half the viewport height, orthographic only
+  float nearClip = 0.3f;       // world units along forward
+  float farClip = 1000;        // world units along forward
+  Rect viewport{0, 0, 1, 1};   // fractions of the screen
 };
 
 /// Width over height of the viewport in pixels; 1 when the viewport has no area (a minimised window).

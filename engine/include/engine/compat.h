@@ -71,6 +71,8 @@ constexpr To BitCast(const From& from) noexcept {
   return __builtin_bit_cast(To, from);
 }
 
+// clang-format 14 would join the requires clauses onto the declarations.
+// clang-format off
 #if defined(__cpp_lib_to_chars)
 /// std::from_chars for a float or a double (the general format, no leading '+' or blanks).
 template <typename T>
@@ -85,7 +87,7 @@ std::from_chars_result FromChars(const char* first, const char* last, T& value) 
 template <typename T>
   requires std::is_floating_point_v<T>
 std::from_chars_result FromChars(const char* first, const char* last, T& value) {
-  const std::string text(first, last);
+    const std::string text(first, last);
   const char* digits = text.c_str() + (text.size() > 0 && text[0] == '-' ? 1 : 0);
   const bool refused = text.empty() || *digits == '+' || *digits == '-' || *digits == ' ' || *digits == '\t' ||
                        *digits == '\n' || *digits == '\r' || *digits == '\f' || *digits == '\v';
@@ -105,5 +107,6 @@ std::from_chars_result FromChars(const char* first, const char* last, T& value) 
   return {stop, std::errc()};
 }
 #endif
+// clang-format on
 
 }  // namespace engine

@@ -133,7 +133,7 @@ T* ComponentCast(Component* component) {
     answers.Add(type, yes == 1);
   }
   if (!yes) return nullptr;
-  if constexpr (requires(Component* c) { static_cast<Plain*>(c); })
+  if constexpr (requires(Component * c) { static_cast<Plain*>(c); })
     return static_cast<Plain*>(component);
   else
     return dynamic_cast<Plain*>(component);  // an interface beside Component: the cross-cast proper

@@ -116,7 +116,8 @@ class GameObject : public Object {
   static void CollectInChildren(const GameObject& go, bool includeInactive, std::vector<T*>& out) {
     if (!includeInactive && !go.activeInHierarchy()) return;
     for (T* t : go.GetComponents<T>()) out.push_back(t);
-    for (const Transform* child : go.transform().children()) CollectInChildren(child->gameObject(), includeInactive, out);
+    for (const Transform* child : go.transform().children())
+      CollectInChildren(child->gameObject(), includeInactive, out);
   }
 
   World* world_;

@@ -27,9 +27,9 @@ class HapticsBackend {
 struct HapticsCall {
   enum class Kind { Pulse, Pattern, Cancel };
   Kind kind = Kind::Pulse;
-  int64_t milliseconds = 0;     // Pulse
+  int64_t milliseconds = 0;      // Pulse
   std::vector<int64_t> pattern;  // Pattern
-  int repeat = -1;              // Pattern
+  int repeat = -1;               // Pattern
 };
 
 /// The default backend: vibrates nothing, keeps every call in order.

@@ -65,36 +65,36 @@ class ParticleSystem : public Component {
   /// (Local) or world space (World).
   struct Particle {
     Vec3 position{0};
-    Vec3 velocity{0};  // units/s
-    float age = 0;       // s
-    float lifetime = 1;  // s, > 0
+    Vec3 velocity{0};     // units/s
+    float age = 0;        // s
+    float lifetime = 1;   // s, > 0
     float startSize = 1;  // world units, the quad's side at birth
     Color startColor = Color::White();
   };
 
   // emission
-  float duration = 1;        // s, one cycle (at least 0.001)
-  bool looping = false;      // start a new cycle when one ends
-  bool playOnAwake = true;   // Play() when the component wakes (copies of effect templates start at once)
-  float rateOverTime = 0;    // particles/s while emitting
+  float duration = 1;       // s, one cycle (at least 0.001)
+  bool looping = false;     // start a new cycle when one ends
+  bool playOnAwake = true;  // Play() when the component wakes (copies of effect templates start at once)
+  float rateOverTime = 0;   // particles/s while emitting
   std::vector<Burst> bursts;
-  int maxParticles = 1000;   // emission beyond this many live particles is dropped
+  int maxParticles = 1000;  // emission beyond this many live particles is dropped
   /// Non-looping systems whose particles have all died destroy their object (one-shot effects).
   bool destroyWhenFinished = false;
 
   // each particle at birth
-  ParticleRange startLifetime{1};  // s
-  ParticleRange startSpeed{5};     // units/s along the emission direction
-  ParticleRange startSize{1};      // world units
+  ParticleRange startLifetime{1};     // s
+  ParticleRange startSpeed{5};        // units/s along the emission direction
+  ParticleRange startSize{1};         // world units
   Color startColor = Color::White();  // a target of colour and alpha tweens
-  float coneAngle = 25;    // degrees from +z; 0 emits straight ahead, 180 in every direction
-  float shapeRadius = 0;   // units: birth points lie in a ball of this radius around the object
+  float coneAngle = 25;               // degrees from +z; 0 emits straight ahead, 180 in every direction
+  float shapeRadius = 0;              // units: birth points lie in a ball of this radius around the object
 
   // over each particle's life
-  Vec3 gravity{0};             // units/s^2, world space
-  float drag = 0;              // 1/s: velocity shrinks by this fraction per second
-  float startSizeFactor = 1;   // size multiplier at birth
-  float endSizeFactor = 1;     // size multiplier at death (linear between)
+  Vec3 gravity{0};            // units/s^2, world space
+  float drag = 0;             // 1/s: velocity shrinks by this fraction per second
+  float startSizeFactor = 1;  // size multiplier at birth
+  float endSizeFactor = 1;    // size multiplier at death (linear between)
   ColorOverLife colorOverLifetime;
 
   // drawing
@@ -146,9 +146,9 @@ class ParticleSystem : public Component {
   Random random_;
   bool seeded_ = false;
   bool emitting_ = false;
-  double cycleTime_ = 0;     // s into the current cycle
-  double playTime_ = 0;      // s since Play
-  double rateCarry_ = 0;     // fraction of a particle owed by the rate
+  double cycleTime_ = 0;      // s into the current cycle
+  double playTime_ = 0;       // s since Play
+  double rateCarry_ = 0;      // fraction of a particle owed by the rate
   Vec3 lastEmitterWorld_{0};  // for spreading rate emission along a moving emitter's path
 };
 
@@ -161,9 +161,9 @@ class TrailRenderer : public Component {
     double time = 0;
   };
 
-  float time = 0.3f;               // s a point lives
-  float startWidth = 0.05f;        // world units at the head (the object)
-  float endWidth = 0;              // world units at the oldest point
+  float time = 0.3f;         // s a point lives
+  float startWidth = 0.05f;  // world units at the head (the object)
+  float endWidth = 0;        // world units at the oldest point
   Color startColor = Color::White();
   Color endColor{1, 1, 1, 0};
   float minVertexDistance = 0.05f;  // units the object must move before a new point is kept

@@ -34,9 +34,9 @@ struct Bounds {
 class Collider;
 
 struct RaycastHit {
-  Vec3 point{0};                // world space, where the ray enters the collider
-  Vec3 normal{0};               // unit, world space, facing the ray
-  float distance = 0;           // world units from the ray origin
+  Vec3 point{0};       // world space, where the ray enters the collider
+  Vec3 normal{0};      // unit, world space, facing the ray
+  float distance = 0;  // world units from the ray origin
   Collider* collider = nullptr;
 
   /// The collider's object, or nullptr for an empty hit.
@@ -91,8 +91,8 @@ class BoxCollider : public Collider {
 /// of the transform's lossy scale, so it stays round under non-uniform scale.
 class SphereCollider : public Collider {
  public:
-  Vec3 center{0};      // local units
-  float radius = 0.5f; // local units; negative values count as 0
+  Vec3 center{0};       // local units
+  float radius = 0.5f;  // local units; negative values count as 0
 
   Bounds bounds() const override;
   /// World-space centre and radius at the transform's current pose.

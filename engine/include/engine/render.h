@@ -160,11 +160,11 @@ class Material {
   enum class Shading { Unlit, Lit };
 
   std::string name;
-  Color color = Color::White();                // multiplies the texture (and vertex colours)
-  std::shared_ptr<TextureBase> mainTexture;    // null: plain colour
-  Shading shading = Shading::Lit;              // Lit: directional light + ambient
-  bool vertexColors = false;                   // multiply by the mesh's vertex colours
-  bool transparent = false;                    // alpha-blended, drawn after opaque surfaces
+  Color color = Color::White();              // multiplies the texture (and vertex colours)
+  std::shared_ptr<TextureBase> mainTexture;  // null: plain colour
+  Shading shading = Shading::Lit;            // Lit: directional light + ambient
+  bool vertexColors = false;                 // multiply by the mesh's vertex colours
+  bool transparent = false;                  // alpha-blended, drawn after opaque surfaces
   /// Cut-out: fragments whose alpha (texture x colour x vertex colour) is below this are not drawn
   /// at all, the rest are drawn as opaque surfaces (depth written). 0 turns it off.
   float alphaCutoff = 0;
@@ -218,8 +218,8 @@ struct RenderSettings {
   Color ambientLight{0.2f, 0.2f, 0.2f, 1};  // added to every lit surface
   bool fog = false;
   Color fogColor{0.5f, 0.5f, 0.5f, 1};
-  float fogStartDistance = 0;    // world units from the camera; linear fog begins
-  float fogEndDistance = 300;    // world units; fully fogged from here
+  float fogStartDistance = 0;  // world units from the camera; linear fog begins
+  float fogEndDistance = 300;  // world units; fully fogged from here
 
   /// How much of the surface colour survives at a distance from the camera: 1 without fog or
   /// before the start, 0 from the end on, linear between (a step at the end when end <= start).

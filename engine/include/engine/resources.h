@@ -24,8 +24,9 @@ class Resources {
   /// Built on first Load and kept.
   template <class T>
   void AddLoader(std::string path, std::function<std::shared_ptr<T>()> loader) {
-    entries_.insert_or_assign(std::move(path),
-                             Entry{typeid(T), nullptr, [loader = std::move(loader)] { return std::shared_ptr<void>(loader()); }});
+    entries_.insert_or_assign(std::move(path), Entry{typeid(T), nullptr, [loader = std::move(loader)] {
+                                                       return std::shared_ptr<void>(loader());
+                                                     }});
   }
   /// The resource at path, or nullptr when there is none of this type.
   template <class T>

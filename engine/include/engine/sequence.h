@@ -24,7 +24,7 @@ class Sequence;
 struct SequenceWait {
   enum class Kind { None, NextFrame, GameSeconds, RealSeconds, Until, Child };
   Kind kind = Kind::None;
-  double seconds = 0;              // GameSeconds / RealSeconds: length of the wait
+  double seconds = 0;               // GameSeconds / RealSeconds: length of the wait
   std::function<bool()> condition;  // Until
 };
 

@@ -65,7 +65,6 @@ class MemoryStore final : public KeyValueStore {
   std::vector<std::string> order_;  // first-write order
 };
 
-
 /// Whether the player named a store's path (a flag or an environment variable) or the game chose it.
 /// Only a default location has its folders created: a named path in a folder that does not exist is
 /// more likely a typing mistake than a wish for new folders.
@@ -119,7 +118,7 @@ struct SqliteOpening {
     Damaged,      // proven: not a database, a failed integrity check, or a schema that is not ours
     Unavailable,  // anything else (busy, no descriptors, no permission, disk trouble): the file may be fine
   };
-  sqlite3* db = nullptr;  // owned by the receiver (sqlite3_close); null on failure
+  sqlite3* db = nullptr;   // owned by the receiver (sqlite3_close); null on failure
   bool read_only = false;  // the file or its folder cannot be written: values are read, writes are refused
   Failure failure = Failure::None;
   std::string reason;  // why it failed, or why it is read-only; names the path

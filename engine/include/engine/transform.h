@@ -121,8 +121,8 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   mutable uint8_t stale_ = kAllStale;
-  mutable Mat4 matrix_{1.0f};    // localToWorldMatrix
-  mutable Mat4 inverse_{1.0f};   // worldToLocalMatrix
+  mutable Mat4 matrix_{1.0f};   // localToWorldMatrix
+  mutable Mat4 inverse_{1.0f};  // worldToLocalMatrix
   mutable Quat rotation_{1, 0, 0, 0};
   mutable Vec3 lossyScale_{1};
 };

@@ -29,10 +29,10 @@ class KeyValueStore;
 /// would throw away the scene the later request asked for. Loads begun after that request go on.
 struct AsyncSceneLoad {
   std::string scene;
-  float progress = 0;               // 0..0.9 while loading, 1 once the scene is active
+  float progress = 0;  // 0..0.9 while loading, 1 once the scene is active
   bool allowSceneActivation = true;
-  bool isDone = false;              // active, superseded, or refused (an unknown scene)
-  bool cancelled = false;           // superseded by a synchronous change; never activates
+  bool isDone = false;     // active, superseded, or refused (an unknown scene)
+  bool cancelled = false;  // superseded by a synchronous change; never activates
 };
 
 class World {
@@ -188,7 +188,7 @@ class World {
   uint64_t nextOrder_ = 0;
   uint64_t hierarchyVersion_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
-  std::vector<Component*> components_;               // creation order
+  std::vector<Component*> components_;                // creation order
   // Subsequences of components_ (same order) the frame walks instead of every component: those
   // not started yet, and those whose Update / LateUpdate may do something.
   std::vector<Component*> unstarted_;
@@ -196,7 +196,7 @@ class World {
   std::vector<Component*> lateUpdaters_;
   bool startsPending_ = true;  // a component woke or was enabled since the last start pass
   uint64_t componentVersion_ = 0;
-  std::vector<Component*> pendingAwake_;              // added while building
+  std::vector<Component*> pendingAwake_;  // added while building
   int buildDepth_ = 0;
 
   struct PendingDestroy {

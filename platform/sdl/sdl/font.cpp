@@ -49,12 +49,14 @@ CoverageLevel HalveCoverage(const uint8_t* texels, int width, int height) {
     return out;
   }
   const auto at = [&](int x, int y) -> unsigned {
-    return texels[static_cast<size_t>(std::min(y, height - 1)) * static_cast<size_t>(width) + static_cast<size_t>(std::min(x, width - 1))];
+    return texels[static_cast<size_t>(std::min(y, height - 1)) * static_cast<size_t>(width) +
+                  static_cast<size_t>(std::min(x, width - 1))];
   };
   for (int y = 0; y < out.height; ++y)
     for (int x = 0; x < out.width; ++x) {
       const unsigned sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
-      out.texels[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] = static_cast<uint8_t>((sum + 2) / 4);
+      out.texels[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] =
+          static_cast<uint8_t>((sum + 2) / 4);
     }
   return out;
 }
@@ -129,7 +131,8 @@ bool FontAtlas::Bake(const std::vector<uint8_t>& regular, const std::vector<uint
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     stbtt_pack_context context;
     // Glyphs go below the solid block: rows kSolidRows.. of the bitmap.
-    if (!stbtt_PackBegin(&context, pixels.data() + static_cast<size_t>(w) * kSolidRows, w, h - kSolidRows, w, kPadding, nullptr))
+    if (!stbtt_PackBegin(&context, pixels.data() + static_cast<size_t>(w) * kSolidRows, w, h - kSolidRows, w, kPadding,
+                         nullptr))
       continue;
     bool ok = true;
     for (int face = 0; face < 2 && ok; ++face) {
@@ -144,7 +147,8 @@ bool FontAtlas::Bake(const std::vector<uint8_t>& regular, const std::vector<uint
     if (!ok) continue;
 
     for (int y = 0; y < kSolidRows; ++y)
-      for (int x = 0; x < kSolidRows; ++x) pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = 255;
+      for (int x = 0; x < kSolidRows; ++x)
+        pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = 255;
     width_ = w;
     height_ = h;
     coverage_ = std::move(pixels);
@@ -241,7 +245,7 @@ struct Item {
 struct Line {
   size_t begin = 0, end = 0;  // items
   float width = 0;
-  float size = 0;             // largest em on the line
+  float size = 0;  // largest em on the line
 };
 
 }  // namespace

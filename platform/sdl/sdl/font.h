@@ -15,9 +15,9 @@ namespace sdl {
 /// One glyph as baked: its box in the atlas and where it sits against the pen, in baked pixels
 /// (y up from the baseline).
 struct Glyph {
-  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;          // atlas texture coordinates (v0 at the glyph's bottom)
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;            // atlas texture coordinates (v0 at the glyph's bottom)
   float left = 0, bottom = 0, right = 0, top = 0;  // quad relative to the pen on the baseline
-  float advance = 0;                              // pen movement
+  float advance = 0;                               // pen movement
 };
 
 /// One level of a single-channel image (one byte a texel, rows in texture order).
@@ -85,15 +85,15 @@ class FontAtlas {
 
 /// A glyph placed by LayoutText, in the widget's own units.
 struct PlacedGlyph {
-  engine::Rect quad;     // lower-left corner and size
-  engine::Rect uv;       // u0, v0 and the extent (x, y = u0, v0; width, height = du, dv)
+  engine::Rect quad;  // lower-left corner and size
+  engine::Rect uv;    // u0, v0 and the extent (x, y = u0, v0; width, height = du, dv)
   engine::Color color;
-  float slant = 0;       // italic: how far the top edge is shifted right, own units
+  float slant = 0;  // italic: how far the top edge is shifted right, own units
 };
 
 struct TextBlock {
   std::vector<PlacedGlyph> glyphs;
-  engine::Vec2 size{0};  // width of the widest line, height of all lines
+  engine::Vec2 size{0};         // width of the widest line, height of all lines
   bool overflowsWidth = false;  // a single word is wider than the rectangle
 };
 

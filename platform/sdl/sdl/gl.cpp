@@ -15,11 +15,11 @@ bool gIsEs = true;
 }
 
 bool Load(std::string* error) {
-#define TS_GL_LOAD(type, name)                                                  \
-  name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));                \
-  if (!name) {                                                                  \
-    if (error) *error = "missing OpenGL entry point " #name;                    \
-    return false;                                                               \
+#define TS_GL_LOAD(type, name)                                 \
+  name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name)); \
+  if (!name) {                                                 \
+    if (error) *error = "missing OpenGL entry point " #name;   \
+    return false;                                              \
   }
   TS_GL_FUNCTIONS(TS_GL_LOAD)
 #undef TS_GL_LOAD
@@ -31,8 +31,6 @@ bool Load(std::string* error) {
 
 bool IsEs() { return gIsEs; }
 
-const char* ShaderPrelude() {
-  return gIsEs ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-}
+const char* ShaderPrelude() { return gIsEs ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n"; }
 
 }  // namespace sdl::gl

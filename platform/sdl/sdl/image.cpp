@@ -53,7 +53,8 @@ float Pixels::Fraction(engine::Rect rect, engine::Color color, float tolerance) 
     for (int x = s.x0; x < s.x1; ++x) {
       const engine::Color c = At(x, y);
       ++count;
-      if (std::abs(c.r - color.r) <= tolerance && std::abs(c.g - color.g) <= tolerance && std::abs(c.b - color.b) <= tolerance)
+      if (std::abs(c.r - color.r) <= tolerance && std::abs(c.g - color.g) <= tolerance &&
+          std::abs(c.b - color.b) <= tolerance)
         ++hits;
     }
   return count == 0 ? 0.0f : static_cast<float>(hits) / static_cast<float>(count);
@@ -80,7 +81,8 @@ bool WritePng(const Pixels& pixels, const std::string& path, std::string* error)
   const size_t stride = static_cast<size_t>(pixels.width) * 4;
   std::vector<uint8_t> flipped(pixels.rgba.size());
   for (size_t row = 0; row < static_cast<size_t>(pixels.height); ++row)
-    std::copy_n(pixels.rgba.data() + row * stride, stride, flipped.data() + (static_cast<size_t>(pixels.height) - 1 - row) * stride);
+    std::copy_n(pixels.rgba.data() + row * stride, stride,
+                flipped.data() + (static_cast<size_t>(pixels.height) - 1 - row) * stride);
   // stb's own file writer ignores what fwrite and fclose say (a full disk "succeeds"): it encodes
   // here and every step of the writing is checked.
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -95,8 +97,8 @@ bool WritePng(const Pixels& pixels, const std::string& path, std::string* error)
     if (s.error == 0 && std::fwrite(data, 1, static_cast<size_t>(size), s.file) != static_cast<size_t>(size))
       s.error = errno != 0 ? errno : EIO;
   };
-  const bool encoded =
-      stbi_write_png_to_func(write, &sink, pixels.width, pixels.height, 4, flipped.data(), static_cast<int>(stride)) != 0;
+  const bool encoded = stbi_write_png_to_func(write, &sink, pixels.width, pixels.height, 4, flipped.data(),
+                                              static_cast<int>(stride)) != 0;
   if (sink.error == 0 && std::fflush(file) != 0) sink.error = errno != 0 ? errno : EIO;
   if (std::fclose(file) != 0 && sink.error == 0) sink.error = errno != 0 ? errno : EIO;
   if (encoded && sink.error == 0) return true;

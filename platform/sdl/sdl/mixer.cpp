@@ -57,9 +57,7 @@ MixerBackend::~MixerBackend() {
     if (voice->channel >= 0) Mix_HaltChannel(voice->channel);
 }
 
-int MixerBackend::frameBytes() const {
-  return (SDL_AUDIO_BITSIZE(device_.format()) / 8) * device_.channels();
-}
+int MixerBackend::frameBytes() const { return (SDL_AUDIO_BITSIZE(device_.format()) / 8) * device_.channels(); }
 
 std::shared_ptr<MixerBackend::Converted> MixerBackend::Convert(const std::shared_ptr<const engine::AudioClip>& clip) {
   if (auto it = clips_.find(clip.get()); it != clips_.end()) return it->second;
@@ -101,7 +99,8 @@ std::shared_ptr<MixerBackend::Converted> MixerBackend::Convert(const std::shared
 
 void MixerBackend::DropUnusedClips() {
   // A clip nobody else holds (only this cache and no voice) will never be asked for again.
-  std::erase_if(clips_, [](const auto& entry) { return entry.second.use_count() == 1 && entry.second->clip.use_count() == 1; });
+  std::erase_if(clips_,
+                [](const auto& entry) { return entry.second.use_count() == 1 && entry.second->clip.use_count() == 1; });
 }
 
 void MixerBackend::Play(const engine::VoiceStart& start) {

@@ -9,11 +9,11 @@
 #include "engine/compat.h"
 #include "engine/device.h"
 #include "engine/haptics.h"
+#include "engine/log.h"
 #include "sdl/driver_pin.h"
 #include "sdl/font.h"
-#include "sdl/haptics.h"
-#include "engine/log.h"
 #include "sdl/gl.h"
+#include "sdl/haptics.h"
 #include "sdl/pointer.h"
 
 #if ENGINE_HAS_THREADS
@@ -127,7 +127,8 @@ Platform::Platform(engine::World& world, const WindowOptions& options) : world_(
       else
         engine::Log::Warning("audio: " + mixer_->error() + "; the game runs silent");
     } else {
-      engine::Log::Warning(std::string("audio: SDL audio could not start: ") + SDL_GetError() + "; the game runs silent");
+      engine::Log::Warning(std::string("audio: SDL audio could not start: ") + SDL_GetError() +
+                           "; the game runs silent");
     }
   }
 
@@ -140,7 +141,8 @@ Platform::Platform(engine::World& world, const WindowOptions& options) : world_(
   previousDevice_ = world_.input().device();
   world_.input().SetDevice(&pointer_);
   SDL_DisplayMode mode;
-  if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window_), 0), &mode) == 0) refreshRate_ = mode.refresh_rate;
+  if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window_), 0), &mode) == 0)
+    refreshRate_ = mode.refresh_rate;
   UpdateScreen();
   ApplyDeviceSettings();
 }
@@ -223,35 +225,24 @@ void Platform::PumpEvents() {
         windowClosed_ = true;
         world_.Quit();
         break;
-      case SDL_APP_WILLENTERBACKGROUND:
-        SetFocus(false);
-        break;
-      case SDL_APP_DIDENTERFOREGROUND:
-        SetFocus(true);
-        break;
+      case SDL_APP_WILLENTERBACKGROUND: SetFocus(false); break;
+      case SDL_APP_DIDENTERFOREGROUND: SetFocus(true); break;
       case SDL_DISPLAYEVENT:
         if (event.display.event == SDL_DISPLAYEVENT_ORIENTATION) UpdateScreen();
         break;
       case SDL_WINDOWEVENT:
         if (event.window.windowID != ours) break;
         switch (event.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            SetFocus(true);
-            break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            SetFocus(false);
-            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocus(true); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: SetFocus(false); break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESIZED:
-          case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-            UpdateScreen();
-            break;
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED: UpdateScreen(); break;
           case SDL_WINDOWEVENT_CLOSE:
             windowClosed_ = true;
             world_.Quit();
             break;
-          default:
-            break;
+          default: break;
         }
         break;
       default: {
@@ -272,7 +263,8 @@ bool Platform::Step(double realDeltaSeconds) {
   if (!ShouldStep()) return false;
   const uint64_t start = SDL_GetPerformanceCounter();
   world_.Step(realDeltaSeconds);
-  stepTimes_.seconds += static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+  stepTimes_.seconds +=
+      static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
   ++stepTimes_.steps;
   return true;
 }
@@ -327,7 +319,8 @@ uint64_t Platform::Run(const RunOptions& options) {
   if (browserLoop_) throw PlatformError("the browser's loop is already running");
   browserLoop_ = std::make_unique<BrowserLoop>();
   browserLoop_->options = options;
-  browserLoop_->started = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+  browserLoop_->started =
+      static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
   // fps 0: the browser's animation frames; false: return now, the page goes on running the loop.
   emscripten_set_main_loop_arg(&Platform::BrowserFrame, this, 0, false);
   return 0;
@@ -336,8 +329,8 @@ uint64_t Platform::Run(const RunOptions& options) {
 void Platform::StopBrowserLoop() {
   emscripten_cancel_main_loop();
   const std::unique_ptr<BrowserLoop> loop = std::move(browserLoop_);
-  engine::Log::Info("window: stopped after " + std::to_string(loop->frames) + " frames: " +
-                    StopReason(loop->options, loop->frames));
+  engine::Log::Info("window: stopped after " + std::to_string(loop->frames) +
+                    " frames: " + StopReason(loop->options, loop->frames));
   if (loop->options.stopped) loop->options.stopped(loop->frames);
 }
 
@@ -354,7 +347,8 @@ void Platform::BrowserFrame(void* self) {
   if (options.beforeFrame) options.beforeFrame();
   p.ApplyDeviceSettings();
   // Time spent held is not game time: the first frame back steps a normal frame.
-  const double dt = options.fixedStep > 0 ? options.fixedStep : (loop.held || loop.frames == 0 ? 1.0 / 60.0 : now - loop.last);
+  const double dt = options.fixedStep > 0 ? options.fixedStep
+                                          : (loop.held || loop.frames == 0 ? 1.0 / 60.0 : now - loop.last);
   if (options.frame) {
     const bool stepped = options.frame(dt);
     loop.held = !stepped;

@@ -22,12 +22,12 @@ namespace sdl {
 
 struct WindowOptions {
   std::string title = "targetshot";
-  int width = 540;          // window size in points; portrait by default
+  int width = 540;  // window size in points; portrait by default
   int height = 960;
   bool fullscreen = false;  // desktop fullscreen
   bool resizable = true;
-  bool audio = true;        // open the mixer and give the world's audio system its backend
-  bool desktopGl = false;   // skip OpenGL ES and ask for desktop 3.3 core (what happens when ES is not offered)
+  bool audio = true;       // open the mixer and give the world's audio system its backend
+  bool desktopGl = false;  // skip OpenGL ES and ask for desktop 3.3 core (what happens when ES is not offered)
 };
 
 /// Thrown when SDL, the window or the GL context cannot be set up.
@@ -38,11 +38,11 @@ class PlatformError : public std::runtime_error {
 
 /// How Run drives the loop.
 struct RunOptions {
-  uint64_t maxFrames = 0;     // stop after this many stepped frames (0: no limit)
-  double maxSeconds = 0;      // stop after this much wall-clock time (0: no limit)
-  double fixedStep = 0;       // > 0: every frame steps this many seconds instead of the wall clock
-  bool pace = true;           // wait between frames to honour the target frame rate (false: see Present)
-  std::string screenshotPath; // non-empty: the last frame is written there as a PNG (see screenshotError)
+  uint64_t maxFrames = 0;      // stop after this many stepped frames (0: no limit)
+  double maxSeconds = 0;       // stop after this much wall-clock time (0: no limit)
+  double fixedStep = 0;        // > 0: every frame steps this many seconds instead of the wall clock
+  bool pace = true;            // wait between frames to honour the target frame rate (false: see Present)
+  std::string screenshotPath;  // non-empty: the last frame is written there as a PNG (see screenshotError)
   /// Called at the start of every frame, before the events (work spread over frames).
   std::function<void()> beforeFrame;
   /// In a browser: runs the frame's parts (PumpEvents, Step, Render, Present) in their place, given
@@ -148,11 +148,11 @@ class Platform {
   int width_ = 0, height_ = 0;
   bool focused_ = true;
   bool inputIgnored_ = false;
-  bool windowClosed_ = false;    // the quit came from the window (close button, system quit)
-  int appliedSwap_ = -2;         // swap interval in effect (-2: not yet set)
-  bool swapPaces_ = false;       // v-sync on and the display reports a refresh rate
+  bool windowClosed_ = false;  // the quit came from the window (close button, system quit)
+  int appliedSwap_ = -2;       // swap interval in effect (-2: not yet set)
+  bool swapPaces_ = false;     // v-sync on and the display reports a refresh rate
 #ifndef __EMSCRIPTEN__
-  bool paced_ = false;           // Run is pacing the frames (v-sync or the clock)
+  bool paced_ = false;  // Run is pacing the frames (v-sync or the clock)
 #endif
   int refreshRate_ = 0;
   int appliedNeverSleep_ = -1;

@@ -15,7 +15,8 @@ engine::Vec2 FromTouch(float u, float v, engine::Vec2 drawable) { return {u * dr
 
 }  // namespace
 
-bool FeedPointer(const SDL_Event& event, engine::Vec2 windowSize, engine::Vec2 drawableSize, engine::PrimaryPointer& pointer) {
+bool FeedPointer(const SDL_Event& event, engine::Vec2 windowSize, engine::Vec2 drawableSize,
+                 engine::PrimaryPointer& pointer) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -40,8 +41,7 @@ bool FeedPointer(const SDL_Event& event, engine::Vec2 windowSize, engine::Vec2 d
     case SDL_FINGERUP:
       pointer.TouchUp(event.tfinger.fingerId, FromTouch(event.tfinger.x, event.tfinger.y, drawableSize));
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -27,7 +27,8 @@ struct Attribute {
 
 // Makes a vertex array with its vertex and index buffers and the attributes 0, 1, ... in order;
 // leaves it bound.
-void MakeVertexArray(GLuint& vao, GLuint& vbo, GLuint& ibo, GLsizei stride, std::initializer_list<Attribute> attributes) {
+void MakeVertexArray(GLuint& vao, GLuint& vbo, GLuint& ibo, GLsizei stride,
+                     std::initializer_list<Attribute> attributes) {
   glGenVertexArrays(1, &vao);
   glGenBuffers(1, &vbo);
   glGenBuffers(1, &ibo);
@@ -286,7 +287,8 @@ Renderer::Renderer() : font_(FontAtlas::Shared(&fontError_)) {
     std::vector<uint8_t> dot(kDot * kDot * 4);
     for (int y = 0; y < kDot; ++y)
       for (int x = 0; x < kDot; ++x) {
-        const float dx = (static_cast<float>(x) + 0.5f) / kDot * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / kDot * 2 - 1;
+        const float dx = (static_cast<float>(x) + 0.5f) / kDot * 2 - 1,
+                    dy = (static_cast<float>(y) + 0.5f) / kDot * 2 - 1;
         const float edge = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
         uint8_t* px = &dot[static_cast<size_t>((y * kDot + x) * 4)];
         px[0] = px[1] = px[2] = 255;
@@ -395,7 +397,8 @@ Renderer::GpuMesh* Renderer::Mesh(const std::shared_ptr<engine::Mesh>& mesh) {
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
   }
   const size_t n = mesh->vertexCount();
-  const std::vector<engine::Vec3> computed = mesh->normals().empty() ? SmoothNormals(*mesh) : std::vector<engine::Vec3>{};
+  const std::vector<engine::Vec3> computed = mesh->normals().empty() ? SmoothNormals(*mesh)
+                                                                     : std::vector<engine::Vec3>{};
   const auto& normals = mesh->normals().empty() ? computed : mesh->normals();
   std::vector<MeshVertex> vertices(n);
   for (size_t i = 0; i < n; ++i) {
@@ -407,9 +410,11 @@ Renderer::GpuMesh* Renderer::Mesh(const std::shared_ptr<engine::Mesh>& mesh) {
     const engine::Vec2 uv = mesh->uv().empty() ? engine::Vec2(0) : mesh->uv()[i];
     v.uv[0] = uv.x, v.uv[1] = uv.y;
     const engine::Color c = mesh->colors().empty() ? engine::Color::White() : mesh->colors()[i];
-    v.color[0] = engine::ToByte(c.r), v.color[1] = engine::ToByte(c.g), v.color[2] = engine::ToByte(c.b), v.color[3] = engine::ToByte(c.a);
+    v.color[0] = engine::ToByte(c.r), v.color[1] = engine::ToByte(c.g), v.color[2] = engine::ToByte(c.b),
+    v.color[3] = engine::ToByte(c.a);
   }
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
+               GL_STATIC_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->triangles().size() * sizeof(uint32_t)),
                mesh->triangles().data(), GL_STATIC_DRAW);
   gpu.indexCount = static_cast<GLsizei>(mesh->triangles().size());
@@ -433,7 +438,8 @@ void Renderer::ApplySampling(GpuTexture& gpu, const engine::TextureBase& texture
   }
 }
 
-Renderer::GpuTexture* Renderer::RenderTarget(const engine::RenderTexture& target, const std::shared_ptr<const void>& owner) {
+Renderer::GpuTexture* Renderer::RenderTarget(const engine::RenderTexture& target,
+                                             const std::shared_ptr<const void>& owner) {
   GpuTexture& gpu = textures_[static_cast<const engine::TextureBase*>(&target)];
   if (gpu.texture && gpu.owner.expired()) {
     Release(gpu);
@@ -474,8 +480,8 @@ Renderer::GpuTexture* Renderer::RenderTarget(const engine::RenderTexture& target
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gpu.depth);
   }
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    engine::Log::Error("renderer: a render texture of " + std::to_string(gpu.width) + " x " + std::to_string(gpu.height) +
-                       " cannot be drawn into");
+    engine::Log::Error("renderer: a render texture of " + std::to_string(gpu.width) + " x " +
+                       std::to_string(gpu.height) + " cannot be drawn into");
     restore();
     glDeleteFramebuffers(1, &gpu.fbo);
     gpu.fbo = 0;
@@ -514,11 +520,13 @@ GLuint Renderer::Texture(const engine::TextureBase* texture, const std::shared_p
     if (owner) gpu.owner = owner;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (gpu.width == pixels->width() && gpu.height == pixels->height() && gpu.version != 0) {
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gpu.width, gpu.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels->pixels().data());
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gpu.width, gpu.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                      pixels->pixels().data());
     } else {
       gpu.width = pixels->width();
       gpu.height = pixels->height();
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, gpu.width, gpu.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels->pixels().data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, gpu.width, gpu.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   pixels->pixels().data());
     }
     gpu.version = pixels->version();
     ++stats_.textureUploads;
@@ -554,7 +562,8 @@ void Renderer::Gather(engine::World& world) {
     if (!renderer->enabled() || !renderer->sharedMaterial) continue;
     const engine::GameObject& object = renderer->gameObject();
     const auto* filter = object.GetComponent<engine::MeshFilter>();
-    if (!filter || !filter->sharedMesh || !filter->sharedMesh->drawable() || filter->sharedMesh->triangles().empty()) continue;
+    if (!filter || !filter->sharedMesh || !filter->sharedMesh->drawable() || filter->sharedMesh->triangles().empty())
+      continue;
     const GpuMesh* mesh = Mesh(filter->sharedMesh);
     const engine::Mat4 model = object.transform().localToWorldMatrix();
     items_.push_back({renderer->sharedMaterial.get(), mesh, model, glm::transpose(glm::inverse(model)),
@@ -595,9 +604,11 @@ void Renderer::Render(engine::World& world, int width, int height) {
     if (const auto* target = dynamic_cast<const engine::RenderTexture*>(item.material->mainTexture.get()))
       RenderTarget(*target, item.material->mainTexture);
   for (const engine::ParticleSystem* system : particleSystems_)
-    if (const auto* target = dynamic_cast<const engine::RenderTexture*>(system->texture.get())) RenderTarget(*target, system->texture);
+    if (const auto* target = dynamic_cast<const engine::RenderTexture*>(system->texture.get()))
+      RenderTarget(*target, system->texture);
   for (const engine::TrailRenderer* trail : trails_)
-    if (const auto* target = dynamic_cast<const engine::RenderTexture*>(trail->texture.get())) RenderTarget(*target, trail->texture);
+    if (const auto* target = dynamic_cast<const engine::RenderTexture*>(trail->texture.get()))
+      RenderTarget(*target, trail->texture);
   for (const engine::Camera* camera : cameras) DrawCamera(world, *camera, width, height);
   DrawInterface(world, width, height);
   glBindVertexArray(0);
@@ -623,8 +634,10 @@ void Renderer::DrawCamera(engine::World& world, const engine::Camera& camera, in
   const engine::Rect& v = camera.viewport;
   const int x0 = std::clamp(static_cast<int>(std::lround(v.x * static_cast<float>(targetWidth))), 0, targetWidth);
   const int y0 = std::clamp(static_cast<int>(std::lround(v.y * static_cast<float>(targetHeight))), 0, targetHeight);
-  const int x1 = std::clamp(static_cast<int>(std::lround((v.x + v.width) * static_cast<float>(targetWidth))), 0, targetWidth);
-  const int y1 = std::clamp(static_cast<int>(std::lround((v.y + v.height) * static_cast<float>(targetHeight))), 0, targetHeight);
+  const int x1 =
+      std::clamp(static_cast<int>(std::lround((v.x + v.width) * static_cast<float>(targetWidth))), 0, targetWidth);
+  const int y1 =
+      std::clamp(static_cast<int>(std::lround((v.y + v.height) * static_cast<float>(targetHeight))), 0, targetHeight);
   if (x1 <= x0 || y1 <= y0) return;
   ++stats_.cameras;
   glViewport(x0, y0, x1 - x0, y1 - y0);
@@ -737,8 +750,12 @@ void Renderer::AddParticles(const engine::ParticleSystem& system, const engine::
   // Blended quads cover each other, so the farthest go first; added light needs no order.
   if (system.blend == engine::ParticleBlend::Alpha)
     std::stable_sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) { return a.distance > b.distance; });
-  EffectBatch batch{system.texture.get(), system.texture, true, system.blend == engine::ParticleBlend::Additive,
-                    static_cast<uint32_t>(effectIndices_.size()), 0};
+  EffectBatch batch{system.texture.get(),
+                    system.texture,
+                    true,
+                    system.blend == engine::ParticleBlend::Additive,
+                    static_cast<uint32_t>(effectIndices_.size()),
+                    0};
   for (const Quad& q : quads) {
     const auto base = static_cast<uint32_t>(effectVertices_.size());
     const engine::Vec3 r = right * q.half, u = up * q.half;
@@ -747,7 +764,8 @@ void Renderer::AddParticles(const engine::ParticleSystem& system, const engine::
     for (int i = 0; i < 4; ++i)
       effectVertices_.push_back({{corners[i].x, corners[i].y, corners[i].z},
                                  {uvs[i][0], uvs[i][1]},
-                                 {engine::ToByte(q.color.r), engine::ToByte(q.color.g), engine::ToByte(q.color.b), engine::ToByte(q.color.a)}});
+                                 {engine::ToByte(q.color.r), engine::ToByte(q.color.g), engine::ToByte(q.color.b),
+                                  engine::ToByte(q.color.a)}});
     for (uint32_t index : {0u, 1u, 2u, 0u, 2u, 3u}) effectIndices_.push_back(base + index);
   }
   batch.indexCount = static_cast<uint32_t>(effectIndices_.size()) - batch.firstIndex;
@@ -765,8 +783,12 @@ void Renderer::AddTrail(const engine::TrailRenderer& trail, const engine::Camera
   float total = 0;
   for (size_t i = 1; i < ribbon.size(); ++i) total += glm::distance(ribbon[i - 1].position, ribbon[i].position);
   if (!(total > 0)) return;
-  EffectBatch batch{trail.texture.get(), trail.texture, false, trail.blend == engine::ParticleBlend::Additive,
-                    static_cast<uint32_t>(effectIndices_.size()), 0};
+  EffectBatch batch{trail.texture.get(),
+                    trail.texture,
+                    false,
+                    trail.blend == engine::ParticleBlend::Additive,
+                    static_cast<uint32_t>(effectIndices_.size()),
+                    0};
   const auto first = static_cast<uint32_t>(effectVertices_.size());
   float fromHead = total;  // ribbon runs oldest first; u is 0 at the head
   for (size_t i = 0; i < ribbon.size(); ++i) {
@@ -803,13 +825,16 @@ void Renderer::DrawEffects(engine::World& world, const engine::Camera& camera, c
   };
   const engine::Vec3 eye = camera.transform().position();
   std::vector<Effect> effects;
-  auto sees = [&](const engine::Component& c) { return (camera.cullingMask & (1u << static_cast<uint32_t>(c.gameObject().layer()))) != 0; };
+  auto sees = [&](const engine::Component& c) {
+    return (camera.cullingMask & (1u << static_cast<uint32_t>(c.gameObject().layer()))) != 0;
+  };
   for (const engine::ParticleSystem* system : particleSystems_)
     if (sees(*system)) effects.push_back({system, nullptr, glm::distance(eye, system->transform().position())});
   for (const engine::TrailRenderer* trail : trails_)
     if (sees(*trail)) effects.push_back({nullptr, trail, glm::distance(eye, trail->transform().position())});
   if (effects.empty()) return;
-  std::stable_sort(effects.begin(), effects.end(), [](const Effect& a, const Effect& b) { return a.distance > b.distance; });
+  std::stable_sort(effects.begin(), effects.end(),
+                   [](const Effect& a, const Effect& b) { return a.distance > b.distance; });
   effectVertices_.clear();
   effectIndices_.clear();
   effectBatches_.clear();

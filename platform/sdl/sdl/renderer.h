@@ -25,9 +25,9 @@ namespace sdl {
 
 /// What the last frame cost.
 struct RenderStats {
-  int cameras = 0;         // cameras drawn
-  int meshDraws = 0;       // mesh draw calls, over every camera
-  int uiDraws = 0;         // interface draw calls (batches)
+  int cameras = 0;    // cameras drawn
+  int meshDraws = 0;  // mesh draw calls, over every camera
+  int uiDraws = 0;    // interface draw calls (batches)
   int uiTriangles = 0;
   int effectDraws = 0;     // particle-system and trail draw calls, over every camera
   int particles = 0;       // particle quads drawn, over every camera
@@ -81,8 +81,8 @@ class Renderer {
   };
   struct MeshProgram {
     GLuint id = 0;
-    GLint mvp, model, normal, color, texture, lit, vertexColors, metallic, lightDir, lightColor, ambient, cameraPos, fog,
-        fogColor, alphaCutoff;
+    GLint mvp, model, normal, color, texture, lit, vertexColors, metallic, lightDir, lightColor, ambient, cameraPos,
+        fog, fogColor, alphaCutoff;
   };
   struct EffectProgram {
     GLuint id = 0;
@@ -128,7 +128,7 @@ class Renderer {
   MeshProgram meshProgram_;
   UiProgram uiProgram_;
   EffectProgram effectProgram_;
-  GLuint dot_ = 0;       // soft round dot, for particle systems without a texture
+  GLuint dot_ = 0;  // soft round dot, for particle systems without a texture
   GLuint effectVao_ = 0, effectVbo_ = 0, effectIbo_ = 0;
   size_t effectVboBytes_ = 0, effectIboBytes_ = 0;
   std::vector<const engine::ParticleSystem*> particleSystems_;
@@ -136,8 +136,8 @@ class Renderer {
   std::vector<EffectVertex> effectVertices_;
   std::vector<uint32_t> effectIndices_;
   std::vector<EffectBatch> effectBatches_;
-  GLuint white_ = 0;     // 1 x 1 white, for materials without a texture
-  GLuint atlas_ = 0;     // the glyph atlas
+  GLuint white_ = 0;  // 1 x 1 white, for materials without a texture
+  GLuint atlas_ = 0;  // the glyph atlas
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   size_t uiVboBytes_ = 0, uiIboBytes_ = 0;
   std::unordered_map<const engine::Mesh*, GpuMesh> meshes_;

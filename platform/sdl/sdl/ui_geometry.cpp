@@ -24,8 +24,12 @@ std::vector<engine::Vec2> RadialFillPolygon(engine::Rect rect, float amount, int
   const engine::Vec2 centre{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
   const float hw = rect.width * 0.5f, hh = rect.height * 0.5f;
   if (amount >= 1) {
-    out = {centre, {rect.x, rect.y}, {rect.x + rect.width, rect.y}, {rect.x + rect.width, rect.y + rect.height},
-           {rect.x, rect.y + rect.height}, {rect.x, rect.y}};
+    out = {centre,
+           {rect.x, rect.y},
+           {rect.x + rect.width, rect.y},
+           {rect.x + rect.width, rect.y + rect.height},
+           {rect.x, rect.y + rect.height},
+           {rect.x, rect.y}};
     return out;
   }
   // Angles in degrees, counter-clockwise from +x, y up.
@@ -148,7 +152,10 @@ void UiGeometry::AddImage(const engine::ui::Image& image, float alpha, const std
   }
   const engine::Rect r = image.FilledRect();
   if (r.width <= 0 || r.height <= 0) return;
-  const engine::Vec2 corners[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+  const engine::Vec2 corners[4] = {{r.x, r.y},
+                                   {r.x + r.width, r.y},
+                                   {r.x + r.width, r.y + r.height},
+                                   {r.x, r.y + r.height}};
   const engine::Vec2 uvs[4] = {uvAt(corners[0]), uvAt(corners[1]), uvAt(corners[2]), uvAt(corners[3])};
   AddFan(toScreen, corners, uvs, color);
 }
@@ -177,7 +184,8 @@ void UiGeometry::AddText(const engine::ui::Text& text, float alpha, const std::o
   int size = text.fontSize;
   if (text.bestFit) {
     // The largest size in range whose wrapped text fits the rectangle.
-    int lo = std::min(text.bestFitMinSize, text.bestFitMaxSize), hi = std::max(text.bestFitMinSize, text.bestFitMaxSize);
+    int lo = std::min(text.bestFitMinSize, text.bestFitMaxSize),
+        hi = std::max(text.bestFitMinSize, text.bestFitMaxSize);
     size = lo;
     while (lo <= hi) {
       const int mid = lo + (hi - lo) / 2;
@@ -199,9 +207,13 @@ void UiGeometry::AddText(const engine::ui::Text& text, float alpha, const std::o
   for (const PlacedGlyph& g : block.glyphs) {
     if (g.color.a <= 0) continue;
     const engine::Rect& q = g.quad;
-    const engine::Vec2 corners[4] = {{q.x, q.y}, {q.x + q.width, q.y}, {q.x + q.width + g.slant, q.y + q.height},
+    const engine::Vec2 corners[4] = {{q.x, q.y},
+                                     {q.x + q.width, q.y},
+                                     {q.x + q.width + g.slant, q.y + q.height},
                                      {q.x + g.slant, q.y + q.height}};
-    const engine::Vec2 uvs[4] = {{g.uv.x, g.uv.y}, {g.uv.x + g.uv.width, g.uv.y}, {g.uv.x + g.uv.width, g.uv.y + g.uv.height},
+    const engine::Vec2 uvs[4] = {{g.uv.x, g.uv.y},
+                                 {g.uv.x + g.uv.width, g.uv.y},
+                                 {g.uv.x + g.uv.width, g.uv.y + g.uv.height},
                                  {g.uv.x, g.uv.y + g.uv.height}};
     AddFan(toScreen, corners, uvs, g.color);
   }

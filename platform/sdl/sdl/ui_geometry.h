@@ -16,8 +16,8 @@
 namespace sdl {
 
 struct UiVertex {
-  float x, y;   // screen pixels, origin bottom-left
-  float u, v;   // texture coordinates
+  float x, y;  // screen pixels, origin bottom-left
+  float u, v;  // texture coordinates
   uint8_t r, g, b, a;
 };
 
@@ -37,15 +37,18 @@ class UiGeometry {
   void Clear();
 
   /// One graphic; appended to the current batch when texture and clip match.
-  void AddImage(const engine::ui::Image& image, float alpha, const std::optional<engine::Rect>& clip, const FontAtlas& font);
-  void AddText(const engine::ui::Text& text, float alpha, const std::optional<engine::Rect>& clip, const FontAtlas& font);
+  void AddImage(const engine::ui::Image& image, float alpha, const std::optional<engine::Rect>& clip,
+                const FontAtlas& font);
+  void AddText(const engine::ui::Text& text, float alpha, const std::optional<engine::Rect>& clip,
+               const FontAtlas& font);
 
   const std::vector<UiVertex>& vertices() const { return vertices_; }
   const std::vector<uint32_t>& indices() const { return indices_; }
   const std::vector<UiBatch>& batches() const { return batches_; }
 
  private:
-  void Use(const engine::TextureBase* texture, const std::shared_ptr<const void>& owner, const std::optional<engine::Rect>& clip);
+  void Use(const engine::TextureBase* texture, const std::shared_ptr<const void>& owner,
+           const std::optional<engine::Rect>& clip);
   /// A convex polygon (a fan around points[0], so a quad's corners in order) in the graphic's own units.
   void AddFan(const engine::ui::Mat3& toScreen, std::span<const engine::Vec2> points, std::span<const engine::Vec2> uvs,
               engine::Color color);
@@ -53,7 +56,7 @@ class UiGeometry {
   std::vector<UiVertex> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<UiBatch> batches_;
-  std::vector<engine::ui::TextRun> runs_;  // scratch
+  std::vector<engine::ui::TextRun> runs_;   // scratch
   std::vector<engine::Vec2> points_, uvs_;  // scratch
 };
 

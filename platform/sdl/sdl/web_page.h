@@ -36,9 +36,9 @@ class WebPage {
 
  private:
   Platform& platform_;
-  bool told_ = true;       // the focus the world has; the platform starts focused
+  bool told_ = true;  // the focus the world has; the platform starts focused
   bool presented_ = false;
-  int language_ = -1;        // the "Language" last told to the page; -1 before the first
+  int language_ = -1;           // the "Language" last told to the page; -1 before the first
   double languageCheckMs_ = 0;  // page clock of the last look at it
 };
 

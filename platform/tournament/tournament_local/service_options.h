@@ -26,9 +26,9 @@ namespace tournament_local {
 
 /// One setting of the service as the command line and the environment name it.
 struct ServiceFlag {
-  std::string_view name;  // "--tournament-seed"
-  std::string_view env;   // "TARGETSHOT_TOURNAMENT_SEED"
-  std::string_view wants; // what a value must be, for messages: "a whole number (decimal or 0x hex)"; empty: a switch
+  std::string_view name;   // "--tournament-seed"
+  std::string_view env;    // "TARGETSHOT_TOURNAMENT_SEED"
+  std::string_view wants;  // what a value must be, for messages: "a whole number (decimal or 0x hex)"; empty: a switch
 };
 
 struct ServiceOptions {

@@ -32,9 +32,12 @@ class TextureHandle {
   TextureHandle(std::nullptr_t) {}
   /// texture must point at a TextureBase, or be null.
   TextureHandle(std::shared_ptr<const void> texture) : texture_(std::move(texture)) {}
+  // clang-format 14 would join the requires clause onto the declaration.
+  // clang-format off
   template <class T>
     requires std::is_convertible_v<T*, const TextureBase*>
   TextureHandle(std::shared_ptr<T> texture) : texture_(std::shared_ptr<const TextureBase>(std::move(texture))) {}
+  // clang-format on
 
   const TextureBase* get() const { return static_cast<const TextureBase*>(texture_.get()); }
   const TextureBase* operator->() const { return get(); }
@@ -77,8 +80,8 @@ class Image : public Graphic {
   enum class Type { Simple, Filled };
   enum class FillMethod { Horizontal, Vertical, Radial360 };
   // fillOrigin values per method
-  static constexpr int kOriginLeft = 0, kOriginRight = 1;               // Horizontal
-  static constexpr int kOriginBottom = 0, kOriginTop = 1;               // Vertical
+  static constexpr int kOriginLeft = 0, kOriginRight = 1;                                     // Horizontal
+  static constexpr int kOriginBottom = 0, kOriginTop = 1;                                     // Vertical
   static constexpr int kRadialBottom = 0, kRadialRight = 1, kRadialTop = 2, kRadialLeft = 3;  // Radial360
 
   /// Shared between images; null draws the colour over the rectangle.
@@ -109,9 +112,15 @@ class Image : public Graphic {
 
 /// The nine alignment positions of text and layout children.
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 /// 0 = left, 0.5 = centre, 1 = right.
 float HorizontalFraction(TextAnchor anchor);
