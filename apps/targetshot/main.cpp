@@ -82,8 +82,8 @@ std::unique_ptr<tournament_local::LocalTournamentService> PrepareWorld(engine::W
       tournament_local::ServiceOptions::FromCommandLine(args.argc(), args.argv());
   // Every path before anything is made, so a refused one leaves nothing behind (the game's store
   // included when it is the service's path that is refused).
-  for (const std::string& problem : {targetshot::StorePathProblem(gameStore, "store"),
-                                     targetshot::StorePathProblem(serviceOptions.storePath, "tournament store"),
+  for (const std::string& problem : {engine::StorePathProblem(gameStore, "store"),
+                                     engine::StorePathProblem(serviceOptions.storePath, "tournament store"),
                                      targetshot::ReplayFolderProblem(serviceOptions.storePath)}) {
     if (problem.empty()) continue;
     std::fprintf(stderr, "targetshot: %s\n", problem.c_str());

@@ -1,10 +1,5 @@
 #include "cli/game_options.h"
 
-#if defined(__linux__)
-#include <linux/magic.h>
-#include <sys/statfs.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -217,39 +212,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The kernel's own file systems show the system's state and keep no files of anyone's. Asked of
-// the nearest folder that exists: a default location's folders may still be to make.
-const char* KernelFileSystem(fs::path folder) {
-#if defined(__linux__)
-  std::error_code ec;
-  while (!folder.empty() && !fs::exists(folder, ec) && folder.has_parent_path() && folder != folder.parent_path())
-    folder = folder.parent_path();
-  if (folder.empty() || !fs::exists(folder, ec)) folder = ".";
-  struct statfs info {};
-  if (statfs(folder.c_str(), &info) != 0) return nullptr;
-  switch (static_cast<uint32_t>(info.f_type)) {
-    case PROC_SUPER_MAGIC: return "proc";
-    case SYSFS_MAGIC: return "sysfs";
-    case CGROUP_SUPER_MAGIC: return "cgroup";
-    case CGROUP2_SUPER_MAGIC: return "cgroup2";
-    case DEBUGFS_MAGIC: return "debugfs";
-    case TRACEFS_MAGIC: return "tracefs";
-    case SECURITYFS_MAGIC: return "securityfs";
-    case SELINUX_MAGIC: return "selinuxfs";
-    case DEVPTS_SUPER_MAGIC: return "devpts";
-    case BPF_FS_MAGIC: return "bpf";
-    case PSTOREFS_MAGIC: return "pstore";
-    case EFIVARFS_MAGIC: return "efivarfs";
-    case BINFMTFS_MAGIC: return "binfmt_misc";
-    case NSFS_MAGIC: return "nsfs";
-    default: return nullptr;
-  }
-#else
-  (void)folder;  // the browser's file system has none
-  return nullptr;
-#endif
-}
-
 const char* KindOf(fs::file_type type) {
   switch (type) {
     case fs::file_type::regular: return "a file";
@@ -262,52 +224,7 @@ const char* KindOf(fs::file_type type) {
   }
 }
 
-bool Inside(const fs::path& file, const fs::path& folder) {
-  const auto [end, unused] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
-  (void)unused;
-  return end == folder.end();
-}
-
 }  // namespace
-
-std::string StorePathProblem(const engine::StoreLocation& location, std::string_view what) {
-  if (location.empty()) return {};
-  const auto refuse = [&](const std::string& why) {
-    return std::string(what) + " " + location.string() + ": " + why + "; refusing to use it (nothing was changed)";
-  };
-  const fs::path folder = location.has_parent_path() ? location.parent_path() : fs::path(".");
-  if (const char* kernel = KernelFileSystem(folder))
-    return refuse("it lies on " + std::string(kernel) + ", a kernel file system that keeps no files");
-  std::error_code ec;
-  const fs::file_type folderType = fs::status(folder, ec).type();
-  if (folderType == fs::file_type::not_found)
-    return location.named()
-               ? refuse("its folder " + folder.string() + " does not exist (only the default location is created)")
-               : std::string();
-  if (folderType != fs::file_type::directory)
-    return location.named() ? refuse(folder.string() + " is not a folder") : std::string();
-  const fs::file_status own = fs::symlink_status(location, ec);
-  if (ec && own.type() != fs::file_type::not_found) return refuse("cannot be examined: " + ec.message());
-  fs::path file = location;
-  if (own.type() == fs::file_type::symlink) {
-    // As the opening does: a link is followed only to a file in its own folder, by hand, because
-    // the last link may name a file that is still to be made.
-    for (int hops = 0; !ec && fs::symlink_status(file, ec).type() == fs::file_type::symlink; ++hops) {
-      if (hops == 40) return refuse("is a symbolic link that leads round in circles");
-      const fs::path target = fs::read_symlink(file, ec);
-      file = target.is_absolute() ? target : file.parent_path() / target;
-    }
-    if (!ec || ec == std::errc::no_such_file_or_directory) file = fs::weakly_canonical(file, ec);
-    if (ec) return refuse("is a symbolic link that cannot be followed: " + ec.message());
-    const fs::path realFolder = fs::canonical(folder, ec);
-    if (ec || !Inside(file, realFolder))
-      return refuse("is a symbolic link to " + file.string() + ", outside its folder");
-  }
-  const fs::file_type type = fs::status(file, ec).type();
-  if (type != fs::file_type::not_found && type != fs::file_type::regular)
-    return refuse("is " + std::string(KindOf(type)) + ", not a database file");
-  return {};
-}
 
 std::string ReplayFolderProblem(const std::filesystem::path& tournamentStore) {
   const fs::path folder = tournament_local::ReplayFolderFor(tournamentStore);

@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -126,9 +130,45 @@ const char* KindOf(fs::file_type type) {
   }
 }
 
+std::string Problem(std::string_view what, const fs::path& path, const std::string& why) {
+  return std::string(what) + " " + path.string() + ": " + why + "; refusing to use it (nothing was changed)";
+}
+
 [[noreturn]] void Refuse(const SqliteLayout& layout, const fs::path& path, const std::string& why) {
-  throw StoreRefused(std::string(layout.what) + " " + path.string() + ": " + why +
-                     "; refusing to use it (nothing was changed)");
+  throw StoreRefused(Problem(layout.what, path, why));
+}
+
+// The kernel's own file systems show the system's state and keep no files of anyone's. Asked of
+// the nearest folder that exists: a default location's folders may still be to make.
+const char* KernelFileSystem(fs::path folder) {
+#if defined(__linux__)
+  std::error_code ec;
+  while (!folder.empty() && !fs::exists(folder, ec) && folder.has_parent_path() && folder != folder.parent_path())
+    folder = folder.parent_path();
+  if (folder.empty() || !fs::exists(folder, ec)) folder = ".";
+  struct statfs info {};
+  if (statfs(folder.c_str(), &info) != 0) return nullptr;
+  switch (static_cast<uint32_t>(info.f_type)) {
+    case PROC_SUPER_MAGIC: return "proc";
+    case SYSFS_MAGIC: return "sysfs";
+    case CGROUP_SUPER_MAGIC: return "cgroup";
+    case CGROUP2_SUPER_MAGIC: return "cgroup2";
+    case DEBUGFS_MAGIC: return "debugfs";
+    case TRACEFS_MAGIC: return "tracefs";
+    case SECURITYFS_MAGIC: return "securityfs";
+    case SELINUX_MAGIC: return "selinuxfs";
+    case DEVPTS_SUPER_MAGIC: return "devpts";
+    case BPF_FS_MAGIC: return "bpf";
+    case PSTOREFS_MAGIC: return "pstore";
+    case EFIVARFS_MAGIC: return "efivarfs";
+    case BINFMTFS_MAGIC: return "binfmt_misc";
+    case NSFS_MAGIC: return "nsfs";
+    default: return nullptr;
+  }
+#else
+  (void)folder;  // the browser's file system has none
+  return nullptr;
+#endif
 }
 
 bool Inside(const fs::path& file, const fs::path& folder) {
@@ -138,30 +178,44 @@ bool Inside(const fs::path& file, const fs::path& folder) {
 }
 
 // The regular file (or free name) the store will use: the path itself, or where a link inside its
-// folder leads. Anything else is refused before anything is opened or moved.
-fs::path FileToUse(const StoreLocation& location, const fs::path& folder, const SqliteLayout& layout) {
+// folder leads. Anything else is refused (*why set) before anything is opened or moved.
+fs::path FileToUse(const StoreLocation& location, const fs::path& folder, std::string* why) {
   std::error_code ec;
   const fs::file_status own = fs::symlink_status(location, ec);
-  if (ec && own.type() != fs::file_type::not_found) Refuse(layout, location, "cannot be examined: " + ec.message());
+  if (ec && own.type() != fs::file_type::not_found) return *why = "cannot be examined: " + ec.message(), fs::path();
   fs::path file = location;
   if (own.type() == fs::file_type::symlink) {
     const fs::path real_folder = fs::canonical(folder, ec);
     // Followed by hand: the last link of a chain may lead to a name that does not exist yet, which
     // canonical() cannot resolve.
     for (int hops = 0; !ec && fs::symlink_status(file, ec).type() == fs::file_type::symlink; ++hops) {
-      if (hops == 40) Refuse(layout, location, "is a symbolic link that leads round in circles");
+      if (hops == 40) return *why = "is a symbolic link that leads round in circles", fs::path();
       const fs::path target = fs::read_symlink(file, ec);
       file = target.is_absolute() ? target : file.parent_path() / target;
     }
     if (!ec || ec == std::errc::no_such_file_or_directory) file = fs::weakly_canonical(file, ec);
-    if (ec) Refuse(layout, location, "is a symbolic link that cannot be followed: " + ec.message());
+    if (ec) return *why = "is a symbolic link that cannot be followed: " + ec.message(), fs::path();
     if (!Inside(file, real_folder))
-      Refuse(layout, location, "is a symbolic link to " + file.string() + ", outside its folder");
+      return *why = "is a symbolic link to " + file.string() + ", outside its folder", fs::path();
   }
   const fs::file_status status = fs::status(file, ec);
   if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::regular)
-    Refuse(layout, location, std::string("is ") + KindOf(status.type()) + ", not a database file");
+    return *why = std::string("is ") + KindOf(status.type()) + ", not a database file", fs::path();
   return file;
+}
+
+// What refuses a location before its folder is looked at for a file: a kernel file system, a named
+// location's missing folder or a folder that is not one. Empty when none does.
+std::string FolderProblem(const StoreLocation& location, const fs::path& folder) {
+  if (const char* kernel = KernelFileSystem(folder))
+    return "it lies on " + std::string(kernel) + ", a kernel file system that keeps no files";
+  if (!location.named()) return {};
+  std::error_code ec;
+  const fs::file_type type = fs::status(folder, ec).type();
+  if (type == fs::file_type::not_found)
+    return "its folder " + folder.string() + " does not exist (only the default location is created)";
+  if (type != fs::file_type::directory) return folder.string() + " is not a folder";
+  return {};
 }
 
 struct Identity {
@@ -248,25 +302,35 @@ std::unique_ptr<KeyValueStore> InMemory(const fs::path& path) {
 
 }  // namespace
 
+std::string StorePathProblem(const StoreLocation& location, std::string_view what) {
+  if (location.empty()) return {};
+  const fs::path folder = location.has_parent_path() ? location.parent_path() : fs::path(".");
+  if (std::string why = FolderProblem(location, folder); !why.empty()) return Problem(what, location, why);
+  std::error_code ec;
+  if (fs::status(folder, ec).type() != fs::file_type::directory) return {};  // a default location still to make
+  std::string why;
+  FileToUse(location, folder, &why);
+  return why.empty() ? std::string() : Problem(what, location, why);
+}
+
 SqliteOpening OpenSqliteFileRecovering(const StoreLocation& location, const SqliteLayout& layout) {
   if (location.empty()) return Unavailable(std::string(layout.what) + ": no path given");
   const fs::path folder = location.has_parent_path() ? location.parent_path() : fs::path(".");
+  if (const std::string why = FolderProblem(location, folder); !why.empty()) Refuse(layout, location, why);
   std::error_code ec;
   const fs::file_status folder_status = fs::status(folder, ec);
   if (folder_status.type() == fs::file_type::not_found) {
-    if (location.named())
-      Refuse(layout, location,
-             "its folder " + folder.string() + " does not exist (only the default location is created)");
     fs::create_directories(folder, ec);
     if (ec)
       return Unavailable(std::string(layout.what) + " " + location.string() +
                          ": cannot create its folder: " + ec.message());
   } else if (folder_status.type() != fs::file_type::directory) {
-    if (location.named()) Refuse(layout, location, folder.string() + " is not a folder");
     return Unavailable(std::string(layout.what) + " " + location.string() + ": " + folder.string() +
                        " is not a folder");
   }
-  const fs::path file = FileToUse(location, folder, layout);
+  std::string refused;
+  const fs::path file = FileToUse(location, folder, &refused);
+  if (!refused.empty()) Refuse(layout, location, refused);
 
   std::string damage;
   fs::path moved_to;

@@ -260,7 +260,7 @@ TEST_F(StorePathProblemTest, AStorePathIsRefusedExactlyWhenItsOpeningWouldRefuse
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location.string() + (c.location.named() ? " (named)" : " (default)"));
-    const std::string problem = targetshot::StorePathProblem(c.location, "store");
+    const std::string problem = engine::StorePathProblem(c.location, "store");
     EXPECT_EQ(!problem.empty(), c.refused) << problem;
     if (c.refused) {
       EXPECT_EQ(problem.rfind("store " + c.location.string() + ": ", 0), 0u) << problem;
@@ -278,8 +278,13 @@ TEST_F(StorePathProblemTest, AStorePathIsRefusedExactlyWhenItsOpeningWouldRefuse
   }
   for (const char* kernel : {"/proc/store.sqlite", "/proc/self/store.sqlite", "/sys/kernel/store.sqlite"}) {
     SCOPED_TRACE(kernel);
-    for (const StoreOrigin origin : {StoreOrigin::Named, StoreOrigin::Default})
-      EXPECT_NE(targetshot::StorePathProblem({kernel, origin}, "store").find(kernel), std::string::npos);
+    for (const StoreOrigin origin : {StoreOrigin::Named, StoreOrigin::Default}) {
+      EXPECT_NE(engine::StorePathProblem({kernel, origin}, "store").find(kernel), std::string::npos);
+      // The opening itself refuses it too, rather than keeping the values in memory.
+      engine::Log::SetEcho(false);
+      EXPECT_THROW(engine::OpenStore({kernel, origin}), engine::StoreRefused);
+      engine::Log::SetEcho(true);
+    }
   }
 
   // The service's replays go in a folder beside its store.

@@ -72,13 +72,6 @@ uint64_t FreshSeed();
 /// file without truncating it, and removes the file again when the probe created it.
 std::string ScreenshotProblem(const std::filesystem::path& path);
 
-/// Why a store at location must not be used, as one sentence that names it the way the store's own
-/// opening does ("<what> PATH: why; refusing to use it (nothing was changed)"); empty when it may be
-/// opened. Only looks, so every store's path can be checked before any store is made: what the
-/// opening refuses (a folder, a device or other non-file, a link leading out of its folder, a named
-/// location whose folder does not exist or is not one), and a location on a kernel file system such
-/// as /proc or /sys, which keeps no files (the store would run in memory and lose every save).
-std::string StorePathProblem(const engine::StoreLocation& location, std::string_view what);
 /// Why the tournament service cannot keep replays beside its store at path (something other than a
 /// folder stands where they go, see tournament_local::ReplayFolderFor); empty when it can.
 std::string ReplayFolderProblem(const std::filesystem::path& tournamentStore);

@@ -139,7 +139,8 @@ SqliteOpening OpenSqliteFile(const std::filesystem::path& path, const SqliteLayo
 /// OpenSqliteFile with the checks and recovery every file of the game gets:
 ///  - refused with StoreRefused, nothing on disk touched: a path that is a folder, a device or any other
 ///    non-regular file, a symbolic link whose target lies outside the link's folder, a named location
-///    whose folder does not exist or is not a folder;
+///    whose folder does not exist or is not a folder, a location on a kernel file system (/proc, /sys:
+///    they keep no files, so every save would be lost);
 ///  - a default location's folders are created; when that fails the result is Unavailable;
 ///  - a file proven damaged (Failure::Damaged) is logged as an error naming it and renamed, with its
 ///    -wal, -shm and -journal, to "<name>.corrupt-<UTC time>" (never deleted), and a fresh file is
@@ -149,6 +150,11 @@ SqliteOpening OpenSqliteFile(const std::filesystem::path& path, const SqliteLayo
 ///  - every other failure leaves the file where it is; the result says why (Unavailable).
 /// A symbolic link inside its folder is followed: the file it names is checked and, if damaged, moved.
 SqliteOpening OpenSqliteFileRecovering(const StoreLocation& location, const SqliteLayout& layout);
+
+/// Why OpenSqliteFileRecovering would refuse location, as the one sentence of its StoreRefused
+/// ("<what> PATH: why; refusing to use it (nothing was changed)"); empty when it would not. Only
+/// looks, so a program can check every store's path before it makes any store.
+std::string StorePathProblem(const StoreLocation& location, std::string_view what);
 
 /// Whether the file an open connection reads and writes is still the one its path names. A file deleted
 /// or renamed away while the game runs keeps taking the connection's writes, but whoever opens the path
