@@ -76,7 +76,9 @@ struct TicketVerdict {
 };
 
 /// The verdict on a replay submitted with claimedScore for the ticket's match. The same input
-/// always gives the same verdict; nothing is played unless the header passes every check.
+/// always gives the same verdict; nothing is played unless the header passes every check. Playing
+/// takes a world of its own, and the game's singletons are the process's: one call at a time in a
+/// process, never beside a running game (verify in parallel with one process per worker).
 TicketVerdict VerifyAgainstTicket(std::span<const uint8_t> replay, int32_t claimedScore, const TicketTerms& terms);
 
 /// "verified", "rejected", "unreadable", "header_mismatch", "wrong_build".
