@@ -11,10 +11,10 @@ jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 sh tools/install-deps.sh clang-19 libclang-rt-19-dev
 cmake -S . -B build-fuzz -DTS_FUZZ=ON -DTS_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_replay_decode fuzz_replay_verify make_replay_corpus
+cmake --build build-fuzz -j "$jobs" --target fuzz_replay_decode fuzz_replay_verify fuzz_replay_ticket make_replay_corpus
 mkdir -p build-fuzz/artifacts
 failed=0
-for target in decode verify; do
+for target in decode verify ticket; do
   corpus="build-fuzz/corpus/$target"
   mkdir -p "$corpus"
   cp fuzz/corpus/replay/*.tsreplay "$corpus"/

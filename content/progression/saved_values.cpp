@@ -56,24 +56,43 @@ std::optional<Range> RangeOf(std::string_view key) {
   const int rifles = static_cast<int>(MatchRifles().size());
   const int sights = art::kSightStyles;
   const Range flag{0, 1, "0 or 1 (a flag)"};
-  const Range counter{0, kMost, "0 or more (a counter)"};
-  if (key == "Weapon") return Range{0, rifles - 1, "0 to " + std::to_string(rifles - 1) + " (one of the rifles)"};
-  if (key == "RedDot") return Range{0, sights - 1, "0 to " + std::to_string(sights - 1) + " (one of the red dots)"};
-  if (const int n = OpenedIndex(key, "Weapon_"); n >= 0 && n < rifles) return flag;
-  if (const int n = OpenedIndex(key, "RedDot_"); n >= 0 && n < sights) return flag;
-  if (key == "FirstPlay" || key == "TutorialCompleted" || key == "Facebook_Subscribed") return flag;
-  for (const auto type : {ShootingGameBooster::BoosterType::ClearWind, ShootingGameBooster::BoosterType::MaxZoom,
-                          ShootingGameBooster::BoosterType::ScoreBouns})
-    if (key == ShootingGameBooster::Key(type)) return Range{0, kMost, "0 or more (a booster count)"};
-  const Tables& tables = ShippedTables();
-  if (tables.flags.contains(key)) return flag;
-  // Every counter the game keeps is named "..._Target", the table's and the score bands' alike.
-  if (tables.counters.contains(key) || key.ends_with("_Target")) return counter;
+  switch (ClassifySavedValue(key).kind) {
+    case SavedValueKind::WeaponChoice:
+      return Range{0, rifles - 1, "0 to " + std::to_string(rifles - 1) + " (one of the rifles)"};
+    case SavedValueKind::RedDotChoice:
+      return Range{0, sights - 1, "0 to " + std::to_string(sights - 1) + " (one of the red dots)"};
+    case SavedValueKind::WeaponOpened:
+    case SavedValueKind::RedDotOpened:
+    case SavedValueKind::StartupFlag:
+    case SavedValueKind::Flag: return flag;
+    case SavedValueKind::BoosterCount: return Range{0, kMost, "0 or more (a booster count)"};
+    case SavedValueKind::Counter: return Range{0, kMost, "0 or more (a counter)"};
+    case SavedValueKind::Unread: break;
+  }
   // An achievement's completion time ("<flag>_Time") is any second a clock can say.
   return std::nullopt;
 }
 
 }  // namespace
+
+SavedValueClass ClassifySavedValue(std::string_view key) {
+  const int rifles = static_cast<int>(MatchRifles().size());
+  const int sights = art::kSightStyles;
+  if (key == "Weapon") return {SavedValueKind::WeaponChoice};
+  if (key == "RedDot") return {SavedValueKind::RedDotChoice};
+  if (const int n = OpenedIndex(key, "Weapon_"); n >= 0 && n < rifles) return {SavedValueKind::WeaponOpened, n};
+  if (const int n = OpenedIndex(key, "RedDot_"); n >= 0 && n < sights) return {SavedValueKind::RedDotOpened, n};
+  if (key == "FirstPlay" || key == "TutorialCompleted") return {SavedValueKind::StartupFlag};
+  if (key == "Facebook_Subscribed") return {SavedValueKind::Flag};
+  for (const auto type : {ShootingGameBooster::BoosterType::ClearWind, ShootingGameBooster::BoosterType::MaxZoom,
+                          ShootingGameBooster::BoosterType::ScoreBouns})
+    if (key == ShootingGameBooster::Key(type)) return {SavedValueKind::BoosterCount};
+  const Tables& tables = ShippedTables();
+  if (tables.flags.contains(key)) return {SavedValueKind::Flag};
+  // Every counter the game keeps is named "..._Target", the table's and the score bands' alike.
+  if (tables.counters.contains(key) || key.ends_with("_Target")) return {SavedValueKind::Counter};
+  return {SavedValueKind::Unread};
+}
 
 std::string SavedValueProblem(std::string_view key, int32_t value) {
   const std::string quoted = "\"" + std::string(key) + "\"";

@@ -19,7 +19,7 @@ constexpr float kReferenceWidth = 1080;
 std::string WeaponOpenedKey(int n) { return "Weapon_" + std::to_string(n) + "_Opened"; }
 std::string RedDotOpenedKey(int n) { return "RedDot_" + std::to_string(n) + "_Opened"; }
 
-bool FlagSet(const char* key) { return SaveManager::Load(key) == 1; }
+bool FlagSet(std::string_view key) { return SaveManager::Load(std::string(key)) == 1; }
 
 void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
   if (object) object->SetActive(shown);
@@ -44,25 +44,33 @@ std::vector<engine::MeshRenderer*> ModelRenderers(engine::GameObject* model) {
 
 // ---------------------------------------------------------------- conditions
 
-bool CustomizeController::WeaponCanBeOpened(int n) {
+std::string_view CustomizeController::WeaponUnlockFlag(int n) {
   switch (n) {
-    case 0: return true;
-    case 1: return FlagSet("Facebook_Subscribed");
-    case 2: return FlagSet("Shoot_5_Achievement");
-    case 3: return FlagSet("Score_4_Achievement");
-    case 4: return FlagSet("Wind_5_Achievement");
-    case 5: return FlagSet("Cash_5_Achievement");
-    default: return n > 5;
+    case 1: return "Facebook_Subscribed";
+    case 2: return "Shoot_5_Achievement";
+    case 3: return "Score_4_Achievement";
+    case 4: return "Wind_5_Achievement";
+    case 5: return "Cash_5_Achievement";
+    default: return {};
   }
 }
 
-bool CustomizeController::RedDotCanBeOpened(int n) {
+std::string_view CustomizeController::RedDotUnlockFlag(int n) {
   switch (n) {
-    case 0: return true;
-    case 1: return FlagSet("Miss_1_Achievement");
-    case 2: return FlagSet("Max_5_Achievement");
-    default: return n > 2;
+    case 1: return "Miss_1_Achievement";
+    case 2: return "Max_5_Achievement";
+    default: return {};
   }
+}
+
+bool CustomizeController::WeaponCanBeOpened(int n) {
+  const std::string_view flag = WeaponUnlockFlag(n);
+  return n >= 0 && (flag.empty() || FlagSet(flag));
+}
+
+bool CustomizeController::RedDotCanBeOpened(int n) {
+  const std::string_view flag = RedDotUnlockFlag(n);
+  return n >= 0 && (flag.empty() || FlagSet(flag));
 }
 
 bool CustomizeController::WeaponOpened(int n) { return SaveManager::Load(WeaponOpenedKey(n)) == 1; }

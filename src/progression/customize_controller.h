@@ -16,6 +16,7 @@
 // its object and hidden by deactivating it.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/component.h"
@@ -86,6 +87,10 @@ class CustomizeController : public engine::Component {
   /// Red dot n's unlock flag is set: 0 and 3 upwards always; 1 "Miss_1_Achievement", 2
   /// "Max_5_Achievement". False for a negative n.
   static bool RedDotCanBeOpened(int n);
+  /// The saved flag whose 1 lets weapon / red dot n be opened (above); empty for one that needs
+  /// none and for a negative n. Also what a verifier checks a replay's choice against.
+  static std::string_view WeaponUnlockFlag(int n);
+  static std::string_view RedDotUnlockFlag(int n);
   /// "Weapon_<n>_Opened" / "RedDot_<n>_Opened" is 1.
   static bool WeaponOpened(int n);
   static bool RedDotOpened(int n);
