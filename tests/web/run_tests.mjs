@@ -483,7 +483,13 @@ await test('a reload keeps the settings and the progress', ['settings window cha
   if (musicNow !== music) lost.push(`"Music" is ${musicNow}, was ${music}`);
   if ((await storeInt(page, 'TutorialCompleted')) !== 1) lost.push(`"TutorialCompleted" is ${await storeInt(page, 'TutorialCompleted')}`);
   await tap(page, 'Settings');
-  const shown = await rectOf(page, 'MusicSwitch');
+  await waitForState(page, 'the settings window', (x) => x.settingsShown, 5000);
+  // The window and its switches slide into place over a few frames: read the switch once settled.
+  let shown = null;
+  for (const until = Date.now() + 3000; Date.now() < until; await new Promise((r) => setTimeout(r, 100))) {
+    shown = await rectOf(page, 'MusicSwitch');
+    if (shown && shown.switchOn === (music === 1)) break;
+  }
   if (!shown || shown.switchOn !== (music === 1)) lost.push(`the music switch shows ${shown && shown.switchOn ? 'on' : 'off'} (saved before: ${music})`);
   await tap(page, 'Close');
   await waitForState(page, 'the settings window to close', (x) => x.menuShown && !x.settingsShown, 5000);
