@@ -142,7 +142,7 @@ TEST_F(StoreTest, JobsAreSharedBySkippingLockedRowsAndTakenAgainAfterTheirLease)
   pg::Transaction hold(holder.connection());
   holder.connection().Run("hold", "SELECT id FROM results WHERE id = $1 FOR UPDATE", {results[0]});
   a.connection().Run("no_wait", "SET lock_timeout = '2s'");
-  std::optional<service::Job> first = a.TakeJob("a", kNoon, 1000);
+  std::optional<service::Job> first = a.TakeJob("a", "targetshot test", kNoon, 1000);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->resultId, results[1]);
   EXPECT_EQ(first->replay, Bytes("r1"));
@@ -150,17 +150,18 @@ TEST_F(StoreTest, JobsAreSharedBySkippingLockedRowsAndTakenAgainAfterTheirLease)
   EXPECT_EQ(first->ticket.level, 11);
   hold.Commit();
 
-  std::optional<service::Job> second = b.TakeJob("b", kNoon, 1000);
+  std::optional<service::Job> second = b.TakeJob("b", "targetshot test", kNoon, 1000);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->resultId, results[0]);
-  std::optional<service::Job> third = b.TakeJob("b", kNoon, 1000);
+  std::optional<service::Job> third = b.TakeJob("b", "targetshot test", kNoon, 1000);
   ASSERT_TRUE(third);
   EXPECT_EQ(third->resultId, results[2]);
-  EXPECT_FALSE(b.TakeJob("b", kNoon + 999, 1000)) << "every job is leased";
+  EXPECT_FALSE(b.TakeJob("b", "targetshot test", kNoon + 999, 1000)) << "every job is leased";
+  EXPECT_FALSE(b.TakeJob("b", "targetshot 0", kNoon + 5000, 1000)) << "a worker takes only its build's jobs";
   EXPECT_EQ(store->Queue(kNoon + 500).queued, 3);
 
   // Worker a dies with its job: after the lease another takes it.
-  std::optional<service::Job> retaken = b.TakeJob("b", kNoon + 1000, 1000);
+  std::optional<service::Job> retaken = b.TakeJob("b", "targetshot test", kNoon + 1000, 1000);
   ASSERT_TRUE(retaken);
   EXPECT_EQ(retaken->attempts, 2);
   EXPECT_EQ(retaken->resultId, results[0]) << "the oldest whose lease ran out first";
@@ -170,8 +171,8 @@ TEST_F(StoreTest, AVerdictIsGivenOnceAndCountedOnce) {
   const int64_t ann = NewPlayer();
   const service::Ticket t = Ticket(ann);
   const int64_t id = store->SubmitResult(ann, t.id, 8400, Bytes("x"), kNoon).resultId;
-  ASSERT_TRUE(store->TakeJob("a", kNoon, 10));
-  ASSERT_TRUE(store->TakeJob("b", kNoon + 20, 10)) << "a's lease ran out";
+  ASSERT_TRUE(store->TakeJob("a", "targetshot test", kNoon, 10));
+  ASSERT_TRUE(store->TakeJob("b", "targetshot test", kNoon + 20, 10)) << "a's lease ran out";
   service::Verdict verified{"verified", 8400, std::nullopt, std::nullopt, ""};
   EXPECT_TRUE(store->FinishJob(id, verified, kNoon + 30));
   EXPECT_FALSE(store->FinishJob(id, verified, kNoon + 40)) << "the second verification changes nothing";

@@ -187,9 +187,10 @@ class Store {
   std::optional<std::vector<uint8_t>> Replay(const std::string& ticketId);
 
   // verification
-  /// Leases the oldest queued result whose lease is free (never leased, or run out) to worker for
-  /// leaseMs; none when there is no such job.
-  std::optional<Job> TakeJob(const std::string& worker, int64_t nowMs, int64_t leaseMs);
+  /// Leases the oldest queued result of a ticket issued to build whose lease is free (never leased,
+  /// or run out) to worker for leaseMs; none when there is no such job. A worker takes only the
+  /// jobs of the build its verifier plays, so the workers of an older build finish its tickets.
+  std::optional<Job> TakeJob(const std::string& worker, const std::string& build, int64_t nowMs, int64_t leaseMs);
   /// Sets the verdict of a result still queued; false (nothing changed) when it had one already.
   bool FinishJob(int64_t resultId, const Verdict& verdict, int64_t nowMs);
   QueueStats Queue(int64_t nowMs);
