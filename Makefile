@@ -46,6 +46,12 @@ sim: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target targetshot-sim
 	./$(BUILD)/targetshot-sim $(ARGS)
 
+# The online tournament service on 127.0.0.1:8090 over a private PostgreSQL under build/server-db:
+# make server; ARGS="--database URL" uses an existing PostgreSQL instead.
+server: deps server-deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target targetshot-server
+	@bash tools/server/run.sh $(BUILD) $(ARGS)
+
 test: build server-deps
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
