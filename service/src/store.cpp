@@ -383,20 +383,20 @@ std::optional<std::vector<uint8_t>> Store::Replay(const std::string& ticketId) {
 
 // ---------------------------------------------------------------- verification
 
-std::optional<Job> Store::TakeJob(const std::string& worker, const std::string& build, int64_t nowMs,
-                                  int64_t leaseMs) {
-  const pg::Result r = db_->Run(
-      "job_take",
-      std::string("WITH job AS (UPDATE results SET lease_until_ms = $1::bigint + $2::bigint, attempts = attempts + 1, "
-                  "worker = $3 WHERE id = (SELECT r.id FROM results r JOIN tickets k ON k.id = r.ticket_id "
-                  "WHERE r.state = 'queued' AND k.build = $4 AND (r.lease_until_ms IS NULL OR r.lease_until_ms <= $1) "
-                  "ORDER BY r.id LIMIT 1 FOR UPDATE OF r SKIP LOCKED) "
-                  "RETURNING id, ticket_id, claimed, replay, attempts) "
-                  "SELECT job.id, job.claimed, job.replay, job.attempts, ") +
-          kTicketColumns +
-          " FROM job JOIN tickets t ON t.id = job.ticket_id JOIN tournaments tn ON tn.id = "
-          "t.tournament_id",
-      {nowMs, leaseMs, worker, build});
+std::optional<Job> Store::TakeJob(const std::string& worker, const std::string& build, int64_t nowMs, int64_t leaseMs) {
+  const pg::Result r =
+      db_->Run("job_take",
+               std::string(
+                   "WITH job AS (UPDATE results SET lease_until_ms = $1::bigint + $2::bigint, attempts = attempts + 1, "
+                   "worker = $3 WHERE id = (SELECT r.id FROM results r JOIN tickets k ON k.id = r.ticket_id "
+                   "WHERE r.state = 'queued' AND k.build = $4 AND (r.lease_until_ms IS NULL OR r.lease_until_ms <= $1) "
+                   "ORDER BY r.id LIMIT 1 FOR UPDATE OF r SKIP LOCKED) "
+                   "RETURNING id, ticket_id, claimed, replay, attempts) "
+                   "SELECT job.id, job.claimed, job.replay, job.attempts, ") +
+                   kTicketColumns +
+                   " FROM job JOIN tickets t ON t.id = job.ticket_id JOIN tournaments tn ON tn.id = "
+                   "t.tournament_id",
+               {nowMs, leaseMs, worker, build});
   if (r.rows() == 0) return std::nullopt;
   Job job;
   job.resultId = r.Int64(0, 0);
