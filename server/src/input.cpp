@@ -1,6 +1,7 @@
 #include "server/input.h"
 
 #include <charconv>
+#include <set>
 
 namespace server {
 namespace {
@@ -17,9 +18,24 @@ json ParseObject(std::string_view body, std::string_view contentType, bool empty
   const std::string_view type = contentType.substr(0, contentType.find(';'));
   if (type != "application/json") throw BadInput(415, "Content-Type", "the body must be application/json");
   json parsed;
+  // The keys seen in each object being read: a key given twice would leave which one counts to
+  // the parser, so it is refused.
+  std::vector<std::set<std::string>> keys;
   try {
-    parsed = json::parse(body, [](int depth, json::parse_event_t, json&) {
+    parsed = json::parse(body, [&keys](int depth, json::parse_event_t event, json& value) {
       if (depth > kMostJsonDepth) throw TooDeep{};
+      switch (event) {
+        case json::parse_event_t::object_start:
+        case json::parse_event_t::array_start: keys.emplace_back(); break;
+        case json::parse_event_t::object_end:
+        case json::parse_event_t::array_end: keys.pop_back(); break;
+        case json::parse_event_t::key:
+          if (!keys.back().insert(value.get<std::string>()).second)
+            throw BadInput(400, value.get<std::string>(),
+                           "the field \"" + value.get<std::string>() + "\" is given twice");
+          break;
+        case json::parse_event_t::value: break;
+      }
       return true;
     });
   } catch (const TooDeep&) {

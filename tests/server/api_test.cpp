@@ -42,6 +42,8 @@ TEST_F(ApiTest, EveryMalformedRequestGetsA4xxNamingTheField) {
       {"truncated JSON", "POST", "/v1/players", "none", "{", "application/json", 400, "body"},
       {"an array", "POST", "/v1/players", "none", "[]", "application/json", 400, "body"},
       {"an unknown field", "POST", "/v1/players", "none", "{\"admin\":true}", "application/json", 400, "admin"},
+      {"a field given twice", "PATCH", "/v1/players/me", "player", "{\"displayName\":\"A\",\"displayName\":\"B\"}",
+       "application/json", 400, "displayName"},
       {"not JSON's type", "POST", "/v1/players", "none", "{}", "text/plain", 415, "Content-Type"},
       {"no token", "GET", "/v1/tournaments", "none", "", "", 401, "Authorization"},
       {"not a bearer token", "GET", "/v1/tournaments", "Basic abc", "", "", 401, "Authorization"},

@@ -91,6 +91,15 @@ TEST_F(EndToEndTest, APlayedMatchIsVerifiedAndLeadsTheBoard) {
   const nlohmann::json verdict = Verdict(ann, m.id);
   EXPECT_EQ(verdict.value("state", ""), "verified") << verdict.dump();
   EXPECT_EQ(verdict["verdict"]["replayedScore"], played.score);
+  // Verified again, the same replay gives the same verdict.
+  const std::optional<service::Ticket> ticket = store->TicketById(m.id);
+  ASSERT_TRUE(ticket);
+  const server::TicketVerdict once = server::VerifyAgainstTicket(bytes, played.score, server::TermsOf(*ticket));
+  const server::TicketVerdict twice = server::VerifyAgainstTicket(bytes, played.score, server::TermsOf(*ticket));
+  EXPECT_EQ(once.kind, server::TicketVerdict::Kind::Verified) << once.reason;
+  EXPECT_EQ(twice.kind, once.kind);
+  EXPECT_EQ(twice.replayed, once.replayed);
+  EXPECT_EQ(twice.reason, once.reason);
   EXPECT_EQ(Submit(ann, m.id, played.score, bytes).status, 202) << "submitted again: answered as the first time";
   EXPECT_EQ(VerifyAll(), 0) << "and nothing to verify again";
 
