@@ -90,7 +90,9 @@ json Error(const std::string& field, const std::string& message) { return {{"err
 
 void Send(httplib::Response& res, int status, const json& body) {
   res.status = status;
-  res.set_content(body.dump(), "application/json");
+  // What a client sent comes back in messages (a query's name, a path): bytes that are not UTF-8
+  // are shown as U+FFFD rather than failing the answer.
+  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
 }
 
 std::string SeedText(uint64_t v) { return std::to_string(v); }

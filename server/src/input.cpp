@@ -30,9 +30,8 @@ json ParseObject(std::string_view body, std::string_view contentType, bool empty
         case json::parse_event_t::object_end:
         case json::parse_event_t::array_end: keys.pop_back(); break;
         case json::parse_event_t::key:
-          if (!keys.back().insert(value.get<std::string>()).second)
-            throw BadInput(400, value.get<std::string>(),
-                           "the field \"" + value.get<std::string>() + "\" is given twice");
+          if (const std::string key = value.get<std::string>(); !keys.back().insert(key).second)
+            throw BadInput(400, key.empty() ? "body" : key, "the field \"" + key + "\" is given twice");
           break;
         case json::parse_event_t::value: break;
       }
@@ -51,7 +50,8 @@ void OnlyFields(const json& object, std::initializer_list<std::string_view> know
   for (auto it = object.begin(); it != object.end(); ++it) {
     bool found = false;
     for (const std::string_view k : known) found = found || it.key() == k;
-    if (!found) throw BadInput(400, it.key(), "unknown field \"" + it.key() + "\"");
+    // A field without a name is named by where it is.
+    if (!found) throw BadInput(400, it.key().empty() ? "body" : it.key(), "unknown field \"" + it.key() + "\"");
   }
 }
 
