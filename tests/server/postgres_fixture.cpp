@@ -1,6 +1,7 @@
 #include "server/postgres_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -44,6 +45,18 @@ class Cluster : public ::testing::Environment {
     fs::remove_all(g_dir, ec);
     int status = 0;
     std::string out = RunScript("start", &status);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+      // The cluster's user (postgres, under root) cannot reach the build folder: a folder of the
+      // system's temporary space instead.
+      fs::remove_all(g_dir, ec);
+      std::string pattern = (fs::temp_directory_path() / "targetshot-server-test-XXXXXX").string();
+      if (mkdtemp(pattern.data())) {
+        // Open to pass through; the cluster's own folder inside is its user's alone.
+        fs::permissions(pattern, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec, ec);
+        g_dir = fs::path(pattern) / "db";
+        out = RunScript("start", &status);
+      }
+    }
     while (!out.empty() && out.back() == '\n') out.pop_back();
     if (status != 0 || out.rfind("postgresql://", 0) != 0) {
       ADD_FAILURE() << "the test cluster did not start: " << out;
@@ -57,6 +70,7 @@ class Cluster : public ::testing::Environment {
     EXPECT_EQ(status, 0) << out;
     std::error_code ec;
     fs::remove_all(g_dir, ec);
+    if (g_dir.filename() == "db") fs::remove(g_dir.parent_path(), ec);
   }
 };
 

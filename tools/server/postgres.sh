@@ -13,6 +13,7 @@
 # DIR (made when missing) is entered only by its owner: as root that is the "postgres" user
 # Debian's package makes (PostgreSQL refuses to run as root), otherwise the current user.
 # TS_PG_FAST=1 makes a throwaway cluster for tests: no fsync (commits are still synchronous).
+# Exit status 3: that user cannot reach DIR (a folder above it is closed to it).
 set -euo pipefail
 
 usage() { echo "usage: tools/server/postgres.sh start|stop|status|url DIR" >&2; exit 2; }
@@ -74,7 +75,7 @@ case "$command" in
       chmod 700 "$dir"
       if ! as_owner test -w "$dir"; then
         echo "postgres.sh: the user '$owner' cannot write in $dir (a folder above it is closed to it); choose a folder it can reach" >&2
-        exit 1
+        exit 3
       fi
       rm -rf "$data"
       password=$(od -An -tx1 -N24 /dev/urandom | tr -d ' \n')
