@@ -159,6 +159,9 @@ struct Api::Impl {
     }
     const int threads = std::max(1, options.threads);
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    // Answers go out when written: with Nagle's algorithm a small answer waits for the client's
+    // delayed acknowledgement (40 ms a request on keep-alive connections).
+    http.set_tcp_nodelay(true);
     http.set_payload_max_length(kMostBodyBytes);
     http.set_read_timeout(options.readTimeoutSeconds, 0);
     http.set_write_timeout(5, 0);
