@@ -72,6 +72,7 @@ int RunServer(const targetshot_server::Options& options) {
   a.addressRate = options.addressRate;
   a.tokenRate = options.tokenRate;
   a.ticketTtlMs = int64_t{options.ticketMinutes} * 60'000;
+  a.lineUp = options.lineUp;
   std::unique_ptr<server::Api> api;
   try {
     api = std::make_unique<server::Api>(a);

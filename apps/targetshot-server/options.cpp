@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "service/rules.h"
 
 namespace targetshot_server {
 namespace {
@@ -24,6 +25,27 @@ bool ParseListen(std::string_view value, Options& o) {
   if (parts != 4 || !port) return false;
   o.listenHost = std::string(host);
   o.listenPort = static_cast<int>(*port);
+  return true;
+}
+
+// "NAME,LEVEL,cash|none,HOURS,ATTEMPTS": a tournament of the line-up.
+bool ParseTournament(std::string_view value, Options& o) {
+  std::vector<std::string_view> parts;
+  for (size_t start = 0;;) {
+    const size_t comma = value.find(',', start);
+    parts.push_back(value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  if (parts.size() != 5 || parts[0].empty() || parts[0].size() > 60) return false;
+  const auto level = command_line::WholeNumber(parts[1], 1, 1000);
+  const auto hours = command_line::PositiveNumber(parts[3], 24 * 366);
+  const auto attempts = command_line::WholeNumber(parts[4], 1, 1000);
+  if (!level || (parts[2] != "cash" && parts[2] != "none") || !hours || !attempts) return false;
+  for (const service::TournamentDef& t : o.lineUp)
+    if (t.name == parts[0]) return false;
+  o.lineUp.push_back({std::string(parts[0]), static_cast<int32_t>(*level), parts[2] == "cash",
+                      service::rules::PeriodSeconds(*hours), static_cast<int32_t>(*attempts)});
   return true;
 }
 
@@ -62,6 +84,10 @@ const std::vector<Spec>& Specs() {
          if (n) o.tokenRate = static_cast<double>(*n);
          return n.has_value();
        }},
+      {"--tournament",
+       "NAME,LEVEL,cash|none,HOURS,ATTEMPTS (a name of 1 to 60 characters given once, a level from 1 to 1000, "
+       "a period of up to a year in hours, 1 to 1000 attempts a period)",
+       ParseTournament},
       {"--ticket-minutes", command_line::Range("minutes", 1, 24 * 60),
        [](std::string_view v, Options& o) {
          const auto n = command_line::WholeNumber(v, 1, 24 * 60);
@@ -104,6 +130,10 @@ PostgreSQL; a result counts only once a worker has replayed its match.
   --rate-per-address N    requests a second from one address (200; 0: no limit)
   --rate-per-token N      requests a second with one token (50; 0: no limit)
   --ticket-minutes N      how long a match ticket may be submitted (15)
+  --tournament NAME,LEVEL,cash|none,HOURS,ATTEMPTS
+                          a tournament of the line-up (repeat for more; the default line-up is the
+                          local service's four, a day a period, ten attempts); one already in the
+                          database keeps its rules
   --help                  this text
 
 SIGINT or SIGTERM stops the API and its workers cleanly.

@@ -4,6 +4,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "service/store.h"
 
 namespace targetshot_server {
 
@@ -20,6 +23,8 @@ struct Options {
   double addressRate = 200;
   double tokenRate = 50;
   int ticketMinutes = 15;
+  /// --tournament, in order; empty: the server's default line-up.
+  std::vector<service::TournamentDef> lineUp;
 };
 
 struct ParseResult {

@@ -45,6 +45,12 @@ TEST(ServerOptions, EveryMistakeStopsWithOneLineNamingTheOption) {
       {{"--database", "x", "--worker", "--workers", "2"}, "--worker is a worker itself"},
       {{"--database", "x", "--threds", "2"}, "did you mean --threads?"},
       {{"--database", "x", "--ticket-minutes", "0"}, "--ticket-minutes wants"},
+      {{"--database", "x", "--tournament", "Cup,10,none,24"}, "--tournament wants"},
+      {{"--database", "x", "--tournament", "Cup,10,maybe,24,5"}, "--tournament wants"},
+      {{"--database", "x", "--tournament", ",10,none,24,5"}, "--tournament wants"},
+      {{"--database", "x", "--tournament", "Cup,10,none,0,5"}, "--tournament wants"},
+      {{"--database", "x", "--tournament", "Cup,10,none,24,5", "--tournament", "Cup,11,cash,1,5"},
+       "--tournament wants"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
@@ -54,12 +60,18 @@ TEST(ServerOptions, EveryMistakeStopsWithOneLineNamingTheOption) {
     EXPECT_EQ(r.error.rfind("targetshot-server: ", 0), 0u) << r.error;
   }
   const std::vector<std::string_view> good = {"--database", "postgresql://x", "--listen=10.0.0.1:9000", "--workers",
-                                              "0"};
+                                              "0",          "--tournament",   "Sim Cup,12,cash,1.5,3"};
   const targetshot_server::ParseResult r = targetshot_server::ParseCommandLine(good);
   ASSERT_TRUE(r.options) << r.error;
   EXPECT_EQ(r.options->listenHost, "10.0.0.1");
   EXPECT_EQ(r.options->listenPort, 9000);
   EXPECT_EQ(r.options->workers, 0);
+  ASSERT_EQ(r.options->lineUp.size(), 1u);
+  EXPECT_EQ(r.options->lineUp[0].name, "Sim Cup");
+  EXPECT_EQ(r.options->lineUp[0].level, 12);
+  EXPECT_TRUE(r.options->lineUp[0].cash);
+  EXPECT_EQ(r.options->lineUp[0].periodSeconds, 5400);
+  EXPECT_EQ(r.options->lineUp[0].attemptsPerPeriod, 3);
 }
 
 // A port nobody listens on now (the kernel's pick, let go again).
@@ -105,13 +117,9 @@ TEST(ServerProcess, ItsWorkersVerifyASubmittedMatchAndSigtermStopsThemAll) {
   ASSERT_FALSE(database.empty());
   const int port = FreePort();
   const fs::path out = fs::path(TS_BINARY_DIR) / ("server-process-" + std::to_string(getpid()) + ".out");
-  std::vector<std::string> args = {TS_TARGETSHOT_SERVER_EXE,
-                                   "--database",
-                                   database,
-                                   "--listen",
-                                   "127.0.0.1:" + std::to_string(port),
-                                   "--workers",
-                                   "2"};
+  std::vector<std::string> args = {TS_TARGETSHOT_SERVER_EXE, "--database", database, "--listen",
+                                   "127.0.0.1:" + std::to_string(port)};
+  for (const char* more : {"--workers", "2", "--tournament", "Sim Cup,10,none,24,10"}) args.push_back(more);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -143,8 +151,7 @@ TEST(ServerProcess, ItsWorkersVerifyASubmittedMatchAndSigtermStopsThemAll) {
   ASSERT_EQ(ticket->status, 201) << ticket->body;
   const nlohmann::json t = nlohmann::json::parse(ticket->body);
 
-  // The server's own line-up names its tournaments; the simulator plays "Sim Cup", so its header
-  // names another tournament: a refusal the workers must still give, through the whole path.
+  // The simulator's tournament is "Sim Cup", the server's one tournament here.
   sim::SimOptions o;
   o.tournamentSeed = std::stoull(t["seed"].get<std::string>());
   o.engineSeed = std::stoull(t["engineSeed"].get<std::string>());
@@ -169,9 +176,10 @@ TEST(ServerProcess, ItsWorkersVerifyASubmittedMatchAndSigtermStopsThemAll) {
     if (state["state"] != "queued") break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_EQ(state["state"], "rejected") << state.dump();
-  EXPECT_EQ(state["verdict"]["kind"], "header-mismatch") << state.dump();
-  EXPECT_NE(state["verdict"]["reason"].get<std::string>().find("Sim Cup"), std::string::npos);
+  EXPECT_EQ(state["state"], "verified") << state.dump();
+  EXPECT_EQ(state["verdict"]["replayedScore"], score) << state.dump();
+  const nlohmann::json board = nlohmann::json::parse(client.Get("/v1/tournaments/1/leaderboard", auth)->body);
+  EXPECT_EQ(board["you"]["score"], score) << board.dump();
 
   EXPECT_EQ(ChildrenOf(pid), 2) << "two workers";
   kill(pid, SIGTERM);
