@@ -181,7 +181,8 @@ struct Api::Impl {
           Send(res, 413, Error("body", "the body is larger than " + std::to_string(kMostBodyBytes) + " bytes"));
           break;
         case 414: Send(res, 414, Error("path", "the path is too long")); break;
-        default: Send(res, res.status, Error("request", "the request is not well-formed HTTP/1.1"));
+        default:
+          Send(res, res.status, Error("request", "the request is not well-formed HTTP/1.1, or did not arrive in time"));
       }
       metrics.Record("unrouted", res.status, 0);
     });

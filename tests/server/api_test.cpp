@@ -1,7 +1,12 @@
 // The API's answers to what clients send: every endpoint's malformed input is a 4xx JSON error
 // that names the field, a player acts only as itself, and the limits answer 429.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -247,6 +252,51 @@ TEST_F(ApiTest, HealthAndMetricsSayHowTheServiceStands) {
         "targetshot_request_seconds_count{route=\"GET /v1/health\"} 1", "targetshot_verification_queue_depth 0",
         "targetshot_verdicts_total{verdict=\"verified\"} 0"})
     EXPECT_NE(metrics.raw.find(line), std::string::npos) << line << "\n" << metrics.raw;
+}
+
+}  // namespace
+
+namespace {
+
+class SlowClientTest : public server_test::ApiTest {
+ protected:
+  void SetUp() override {
+    options.readTimeoutSeconds = 1;
+    ApiTest::SetUp();
+  }
+};
+
+// A client that stops sending halfway through its request is answered 400 at the read timeout
+// (its connection is then kept no longer than any idle one), and the others are answered meanwhile.
+TEST_F(SlowClientTest, AClientThatStopsSendingIsAnsweredAtTheReadTimeout) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  const std::string half =
+      "POST /v1/players HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+      "Content-Length: 100\r\n\r\n{\"a";
+  ASSERT_EQ(send(s, half.data(), half.size(), 0), static_cast<ssize_t>(half.size()));
+  EXPECT_EQ(Get("/v1/health", "").status, 200) << "others are answered";
+  // Bounded: a server that never answers fails here after 10 s.
+  timeval wait{10, 0};
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  const auto started = std::chrono::steady_clock::now();
+  char buffer[512];
+  std::string answer;
+  while (answer.find("}") == std::string::npos) {
+    const ssize_t got = recv(s, buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    answer.append(buffer, static_cast<size_t>(got));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4)) << "answered at its read timeout";
+  EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << answer;
+  EXPECT_NE(answer.find("\"field\":\"request\""), std::string::npos) << answer;
+  EXPECT_EQ(store->connection().Run("players", "SELECT count(*) FROM players").Int64(0, 0), 0) << "no one registered";
+  EXPECT_EQ(Get("/v1/health", "").status, 200);
+  close(s);
 }
 
 }  // namespace
