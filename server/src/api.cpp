@@ -329,6 +329,11 @@ struct Api::Impl {
       text += "# HELP targetshot_verification_lag_seconds How long the oldest waiting result has waited.\n";
       text += "# TYPE targetshot_verification_lag_seconds gauge\n";
       text += "targetshot_verification_lag_seconds " + std::to_string(q.oldestQueuedMs / 1000.0) + "\n";
+      text +=
+          "# HELP targetshot_verification_lag_p99_seconds Submission to verdict, 99th percentile of the last "
+          "minute's verdicts.\n";
+      text += "# TYPE targetshot_verification_lag_p99_seconds gauge\n";
+      text += "targetshot_verification_lag_p99_seconds " + std::to_string(q.lagP99Ms / 1000.0) + "\n";
       text += "# HELP targetshot_verdicts_total Verdicts given, by kind.\n";
       text += "# TYPE targetshot_verdicts_total counter\n";
       for (const char* kind : {"verified", "rejected", "unreadable", "header-mismatch", "wrong-build"}) {

@@ -82,11 +82,16 @@ const char* const kMigration1[] = {
          PRIMARY KEY (player_id, namespace, key)))",
 };
 
+// Migration 2: the verdicts of the last minute are found without reading every result.
+const char* const kMigration2[] = {
+    "CREATE INDEX results_verified ON results (verified_ms) WHERE verified_ms IS NOT NULL",
+};
+
 struct Migration {
   int version;
   std::span<const char* const> statements;
 };
-const Migration kMigrations[] = {{1, kMigration1}};
+const Migration kMigrations[] = {{1, kMigration1}, {2, kMigration2}};
 
 // The columns ReadTicket reads, in its order (t: tickets, tn: tournaments).
 constexpr const char* kTicketColumns =
@@ -430,6 +435,12 @@ QueueStats Store::Queue(int64_t nowMs) {
   const pg::Result v =
       db_->Run("verdict_stats", "SELECT verdict, count(*) FROM results WHERE verdict IS NOT NULL GROUP BY verdict");
   for (int i = 0; i < v.rows(); ++i) q.verdicts[v.Text(i, 0)] = v.Int64(i, 1);
+  const pg::Result lag = db_->Run("lag_stats",
+                                  "SELECT count(*), coalesce(percentile_disc(0.99) WITHIN GROUP "
+                                  "(ORDER BY verified_ms - submitted_ms), 0) FROM results WHERE verified_ms >= $1",
+                                  {nowMs - 60'000});
+  q.verifiedLastMinute = lag.Int64(0, 0);
+  q.lagP99Ms = lag.Int64(0, 1);
   return q;
 }
 

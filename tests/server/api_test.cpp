@@ -250,7 +250,7 @@ TEST_F(ApiTest, HealthAndMetricsSayHowTheServiceStands) {
        {"targetshot_requests_total{route=\"GET /v1/health\",status=\"200\"} 1",
         "targetshot_requests_total{route=\"unrouted\",status=\"404\"} 1",
         "targetshot_request_seconds_count{route=\"GET /v1/health\"} 1", "targetshot_verification_queue_depth 0",
-        "targetshot_verdicts_total{verdict=\"verified\"} 0"})
+        "targetshot_verification_lag_p99_seconds 0", "targetshot_verdicts_total{verdict=\"verified\"} 0"})
     EXPECT_NE(metrics.raw.find(line), std::string::npos) << line << "\n" << metrics.raw;
 }
 

@@ -73,6 +73,20 @@ TEST_F(StoreTest, MigrationsApplyOnceAndAgainChangeNothing) {
   EXPECT_EQ(store->DisplayName(player), "Ann") << "a second migration keeps the data";
 }
 
+TEST_F(StoreTest, ADatabaseOfAnEarlierSchemaGetsOnlyTheMigrationsItLacks) {
+  const int64_t player = NewPlayer();
+  // As a server of schema 1 left it.
+  store->connection().Run("undo_2", "DROP INDEX results_verified");
+  store->connection().Run("undo_2_version", "DELETE FROM schema_version WHERE version = 2");
+  EXPECT_EQ(store->Migrate(), 1);
+  EXPECT_EQ(store->SchemaVersion(), 2);
+  EXPECT_EQ(store->connection()
+                .Run("index", "SELECT count(*) FROM pg_indexes WHERE indexname = 'results_verified'")
+                .Int64(0, 0),
+            1);
+  EXPECT_TRUE(store->SetDisplayName(player, "Kept")) << "the player made before is still there";
+}
+
 TEST_F(StoreTest, ADatabaseOfALaterSchemaIsRefused) {
   store->connection().Run("bump", "INSERT INTO schema_version VALUES (99, 0)");
   EXPECT_THROW(Store(url).Migrate(), std::runtime_error);
@@ -186,6 +200,9 @@ TEST_F(StoreTest, AVerdictIsGivenOnceAndCountedOnce) {
   EXPECT_EQ(q.queued, 0);
   EXPECT_EQ(q.verdicts.at("verified"), 1);
   EXPECT_EQ(q.verdicts.count("rejected"), 0u);
+  EXPECT_EQ(q.verifiedLastMinute, 1);
+  EXPECT_EQ(q.lagP99Ms, 30) << "submitted at noon, verified 30 ms later";
+  EXPECT_EQ(store->Queue(kNoon + 30 + 60'001).verifiedLastMinute, 0);
   EXPECT_EQ(store->Leaderboard(hills, t.period, std::nullopt, 10, 0).entrants, 1);
 }
 

@@ -28,7 +28,7 @@ namespace service {
 
 /// The migrations this build knows; a database at a later version is refused (an older build must
 /// not write into a newer schema).
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 struct TournamentDef {
   std::string name;
@@ -141,6 +141,10 @@ struct QueueStats {
   /// Age of the oldest queued result, ms (0 when none).
   int64_t oldestQueuedMs = 0;
   std::map<std::string, int64_t> verdicts;
+  /// Of the results given their verdict in the last minute: how many, and the 99th percentile of
+  /// the time from submission to verdict, ms.
+  int64_t verifiedLastMinute = 0;
+  int64_t lagP99Ms = 0;
 };
 
 class Store {
