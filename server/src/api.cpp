@@ -336,7 +336,8 @@ struct Api::Impl {
       text += "targetshot_verification_lag_p99_seconds " + std::to_string(q.lagP99Ms / 1000.0) + "\n";
       text += "# HELP targetshot_verdicts_total Verdicts given, by kind.\n";
       text += "# TYPE targetshot_verdicts_total counter\n";
-      for (const char* kind : {"verified", "rejected", "unreadable", "header-mismatch", "wrong-build"}) {
+      for (const char* kind :
+           {"verified", "rejected", "unreadable", "header-mismatch", "wrong-build", "unverifiable"}) {
         const auto it = q.verdicts.find(kind);
         text += std::string("targetshot_verdicts_total{verdict=\"") + kind + "\"} " +
                 std::to_string(it == q.verdicts.end() ? 0 : it->second) + "\n";

@@ -18,9 +18,21 @@ int64_t SystemNowMs() {
 bool VerifyNext(service::Store& store, const std::string& worker, int64_t nowMs, int64_t leaseMs) {
   std::optional<service::Job> job = store.TakeJob(worker, VerifierBuild(), nowMs, leaseMs);
   if (!job) return false;
-  const TicketVerdict verdict = VerifyAgainstTicket(job->replay, job->claimed, TermsOf(job->ticket));
+  service::Verdict verdict;
+  if (job->attempts > kMostJobAttempts) {
+    verdict.kind = "unverifiable";
+    verdict.reason = "its verification stopped " + std::to_string(job->attempts - 1) + " times without a verdict";
+  } else {
+    try {
+      verdict = ToStored(VerifyAgainstTicket(job->replay, job->claimed, TermsOf(job->ticket)));
+    } catch (const std::exception& e) {
+      // The same replay would fail the same way again: that is its verdict.
+      verdict.kind = "unverifiable";
+      verdict.reason = std::string("its verification failed: ") + e.what();
+    }
+  }
   // A job verified twice (its lease ran out under a slow worker) keeps the first verdict.
-  store.FinishJob(job->resultId, ToStored(verdict), nowMs);
+  store.FinishJob(job->resultId, verdict, nowMs);
   return true;
 }
 

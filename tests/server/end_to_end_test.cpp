@@ -205,6 +205,18 @@ TEST_F(EndToEndTest, ForgedResultsAreNeverCounted) {
   EXPECT_EQ(board["top"][0]["matchId"], real.id);
   EXPECT_TRUE(board["you"].is_null()) << "bob's forgery is not on the board";
 
+  // A job whose workers keep dying on it (its lease runs out each time) is given up on.
+  const Match doomed = TakeTicket(ann);
+  ASSERT_EQ(Submit(ann, doomed.id, played.score, bytes).status, 202);
+  for (int i = 0; i < server::kMostJobAttempts; ++i) {
+    ASSERT_TRUE(store->TakeJob("dies", server::VerifierBuild(), now, 1000));
+    now += 1000;
+  }
+  EXPECT_EQ(VerifyAll(), 1);
+  const nlohmann::json given = Verdict(ann, doomed.id);
+  EXPECT_EQ(given.value("state", ""), "rejected") << given.dump();
+  EXPECT_EQ(given["verdict"].value("kind", ""), "unverifiable") << given.dump();
+
   // At the door: a used ticket takes no second result, an expired one none at all.
   EXPECT_EQ(Submit(ann, real.id, played.score + 1, bytes).status, 409);
   const Match late = TakeTicket(ann);

@@ -25,6 +25,10 @@ struct WorkerOptions {
   std::function<int64_t()> clock;
 };
 
+/// A job leased this many times without a verdict (its workers died on it, or ran past the lease
+/// each time) is given up on: it gets the verdict "unverifiable" instead of killing more workers.
+inline constexpr int32_t kMostJobAttempts = 3;
+
 /// Takes one job of this server's build, verifies it and stores its verdict. False when there was
 /// no job. Throws pg::Error when the database fails.
 bool VerifyNext(service::Store& store, const std::string& worker, int64_t nowMs, int64_t leaseMs);

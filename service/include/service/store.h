@@ -77,7 +77,7 @@ struct TicketIssue {
 
 /// A verdict as the store keeps it.
 struct Verdict {
-  /// "verified", "rejected", "unreadable", "header-mismatch", "wrong-build".
+  /// "verified", "rejected", "unreadable", "header-mismatch", "wrong-build", "unverifiable".
   std::string kind;
   std::optional<int32_t> replayed;
   std::optional<int64_t> departFrame;
