@@ -211,13 +211,17 @@ Period Store::CurrentPeriod(const Tournament& tournament, int64_t nowMs) {
   const int64_t number = rules::PeriodOf(nowMs >= 0 ? nowMs / 1000 : (nowMs - 999) / 1000, seconds);
   const int64_t starts = rules::PeriodStart(number, seconds) * 1000;
   const int64_t ends = rules::PeriodStart(number + 1, seconds) * 1000;
-  // The first to ask makes the period; everyone after reads the seed it drew.
-  db_->Run("period_add",
-           "INSERT INTO periods (tournament_id, period, seed, starts_ms, ends_ms) VALUES ($1, $2, $3, $4, $5) "
-           "ON CONFLICT DO NOTHING",
-           {tournament.id, number, RandomUint64(), starts, ends});
-  const pg::Result r =
-      db_->Run("period", "SELECT seed FROM periods WHERE tournament_id = $1 AND period = $2", {tournament.id, number});
+  // The first to ask makes the period; everyone after reads the seed it drew (read first, so the
+  // line-up's many readers write nothing).
+  const char* const kRead = "SELECT seed FROM periods WHERE tournament_id = $1 AND period = $2";
+  pg::Result r = db_->Run("period", kRead, {tournament.id, number});
+  if (r.rows() == 0) {
+    db_->Run("period_add",
+             "INSERT INTO periods (tournament_id, period, seed, starts_ms, ends_ms) VALUES ($1, $2, $3, $4, $5) "
+             "ON CONFLICT DO NOTHING",
+             {tournament.id, number, RandomUint64(), starts, ends});
+    r = db_->Run("period", kRead, {tournament.id, number});
+  }
   return {number, r.Uint64(0, 0), starts, ends};
 }
 
