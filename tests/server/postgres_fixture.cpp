@@ -37,9 +37,30 @@ std::string RunScript(const std::string& command, int* status) {
   return out;
 }
 
+// Clusters of test runs that died before stopping theirs (the folder names a process that is gone)
+// are stopped and removed, so they do not pile up.
+void SweepStale() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(TS_BINARY_DIR, ec)) {
+    const std::string name = entry.path().filename().string();
+    const std::string prefix = "server-test-db-";
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string pid = name.substr(prefix.size());
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (fs::exists("/proc/" + pid)) continue;
+    const fs::path saved = g_dir;
+    g_dir = entry.path();
+    int status = 0;
+    RunScript("stop", &status);
+    g_dir = saved;
+    fs::remove_all(entry.path(), ec);
+  }
+}
+
 class Cluster : public ::testing::Environment {
  public:
   void SetUp() override {
+    SweepStale();
     g_dir = fs::path(TS_BINARY_DIR) / ("server-test-db-" + std::to_string(getpid()));
     std::error_code ec;
     fs::remove_all(g_dir, ec);

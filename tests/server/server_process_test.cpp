@@ -117,6 +117,13 @@ TEST(ServerProcess, ItsWorkersVerifyASubmittedMatchAndSigtermStopsThemAll) {
   ASSERT_FALSE(database.empty());
   const int port = FreePort();
   const fs::path out = fs::path(TS_BINARY_DIR) / ("server-process-" + std::to_string(getpid()) + ".out");
+  struct Removed {
+    fs::path path;
+    ~Removed() {
+      std::error_code ec;
+      fs::remove(path, ec);
+    }
+  } removed{out};
   std::vector<std::string> args = {TS_TARGETSHOT_SERVER_EXE, "--database", database, "--listen",
                                    "127.0.0.1:" + std::to_string(port)};
   for (const char* more : {"--workers", "2", "--tournament", "Sim Cup,10,none,24,10"}) args.push_back(more);
@@ -194,7 +201,6 @@ TEST(ServerProcess, ItsWorkersVerifyASubmittedMatchAndSigtermStopsThemAll) {
   EXPECT_NE(ReadAll(out).find("targetshot-server: stopped"), std::string::npos) << ReadAll(out);
   EXPECT_EQ(ChildrenOf(pid), 0) << "no worker left behind";
   EXPECT_EQ(ReadAll(out).find(token), std::string::npos) << "no token in the server's output";
-  fs::remove(out);
 }
 
 }  // namespace
