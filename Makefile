@@ -6,7 +6,9 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 PACKAGES   := build-essential cmake pkg-config libglm-dev libsqlite3-dev libgtest-dev libgmock-dev \
               libbenchmark-dev libsdl2-dev libsdl2-mixer-dev libstb-dev fonts-dejavu-core \
-              libegl-mesa0 libgl1-mesa-dri nlohmann-json3-dev
+              libegl-mesa0 libgl1-mesa-dri nlohmann-json3-dev libcpp-httplib-dev libpq-dev libssl-dev
+# The tournament server's database: its tests and `make server` start a private cluster of it.
+SERVER_PACKAGES := postgresql-15
 
 # The browser build (build-web/): emscripten and the tools its libraries are built with.
 WEB_BUILD    ?= build-web
@@ -15,13 +17,16 @@ WEB_PACKAGES := emscripten node-acorn cmake pkg-config dpkg-dev tcl libglm-dev l
 PORT         ?= 8080
 WEB_CMAKE_ARGS ?=
 
-.PHONY: run test bench sim deps build build-game clean web web-deps serve-web
+.PHONY: run test bench sim deps server-deps server build build-game clean web web-deps serve-web
 
 # Quiet: no "Entering directory" lines from the generated makefiles.
 MAKEFLAGS += --no-print-directory
 
 deps:
 	@sh tools/install-deps.sh $(PACKAGES)
+
+server-deps:
+	@sh tools/install-deps.sh $(SERVER_PACKAGES)
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
@@ -41,7 +46,13 @@ sim: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target targetshot-sim
 	./$(BUILD)/targetshot-sim $(ARGS)
 
-test: build
+# The online tournament service on 127.0.0.1:8090 over a private PostgreSQL under build/server-db:
+# make server; ARGS="--database URL" uses an existing PostgreSQL instead.
+server: deps server-deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target targetshot-server
+	@bash tools/server/run.sh $(BUILD) $(ARGS)
+
+test: build server-deps
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: deps

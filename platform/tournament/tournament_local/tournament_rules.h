@@ -1,41 +1,30 @@
 #pragma once
-// The rules a tournament service keeps, whoever runs it: how time is cut into rotation periods,
-// which seed a tournament plays in a period, what a best score is counted on, which replay belongs
-// to which result, and the namespace a game may not read or write. Pure functions of their
-// arguments, so another service that follows them gives the same answers.
+// The rules a tournament service keeps, as the local service uses them: the shared ones (periods,
+// a period's seeds, the best on a seed, the reserved namespace) come from the service library the
+// online server keeps them with; which kept replay belongs to which result is the local store's own.
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 
 #include "engine/replay.h"
+#include "service/rules.h"
 #include "tournament_local/service_store.h"
 
 namespace tournament_local::rules {
 
-/// The namespace of a service's own records (its seed secret, its draws, its store id).
-inline constexpr char kReservedNamespace[] = "TournamentService";
-/// Progression reads and writes of the reserved namespace are refused: no game chooses its own
-/// tournament.
-bool IsReservedNamespace(std::string_view nameSpace);
+using service::rules::kReservedNamespace;
+using service::rules::IsReservedNamespace;
+using service::rules::PeriodSeconds;
+using service::rules::PeriodOf;
+using service::rules::PeriodStart;
+using service::rules::PeriodSeed;
 
-/// A rotation period's length for a length in hours: whole seconds, at least a minute.
-int64_t PeriodSeconds(double hours);
-/// The period an instant (Unix seconds) falls in: period 0 begins at 1970-01-01 00:00 UTC, so the
-/// daily periods turn at midnight UTC; earlier instants fall in negative periods.
-int64_t PeriodOf(int64_t unixSeconds, int64_t periodSeconds);
-/// When a period begins (Unix seconds).
-int64_t PeriodStart(int64_t period, int64_t periodSeconds);
-
-/// The seed a tournament plays in a period: a mix of the service's secret, the period's length and
-/// number, the draw and the tournament's name. The same arguments always give the same seed, so a
-/// period keeps its seeds however the clock moves; draw counts the times new seeds were asked for
-/// within the period (0 at first).
-uint64_t PeriodSeed(uint64_t secret, int64_t periodSeconds, int64_t period, uint64_t draw, std::string_view tournament);
-
-/// A tournament's best on a seed: the highest score among the results of that tournament played
-/// with that seed; none without one.
-std::optional<int32_t> BestOnSeed(std::span<const MatchResult> results, std::string_view tournament, uint64_t seed);
+/// A tournament's best on a seed among the local store's results (service::rules::BestOnSeed).
+inline std::optional<int32_t> BestOnSeed(std::span<const MatchResult> results, std::string_view tournament,
+                                         uint64_t seed) {
+  return service::rules::BestOnSeed(results, tournament, seed);
+}
 
 /// The replay is the one of that result: the same tournament, seed and score.
 bool ReplayBelongsTo(const engine::ReplayHeader& header, const MatchResult& result);
