@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -134,9 +135,14 @@ class Caller {
             std::string(kRoutes[e].route) + " " +
             (r ? std::to_string(reply.status) : "no answer (" + httplib::to_string(r.error()) + ")");
         ++tally_->errorsByKind[kind];
-        if (tally_->errorSamples.size() < kMostSamples)
-          tally_->errorSamples.push_back(method + " " + path + ": " + kind.substr(kind.rfind(' ') + 1) + " " +
-                                         reply.body.substr(0, 300));
+        if (tally_->errorSamples.size() < kMostSamples) {
+          char after[32];
+          std::snprintf(after, sizeof after, " after %.1f ms", ms);
+          tally_->errorSamples.push_back(method + " " + path + ": " +
+                                         (r ? std::to_string(reply.status) + " " + reply.body.substr(0, 300)
+                                            : "no answer (" + httplib::to_string(r.error()) + ")") +
+                                         after);
+        }
         if (errors_) ++*errors_;
       }
     }
