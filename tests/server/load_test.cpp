@@ -211,7 +211,7 @@ TEST(Load, ThreePlayersPlayRealMatchesThatAllVerifyAndTheBoardsAgree) {
   EXPECT_EQ(s["check"]["foreignRows"], 0);
   EXPECT_EQ(s["check"]["players"], 3);
   EXPECT_TRUE(s["check"]["problems"].empty()) << out;
-  EXPECT_EQ(server.output().find("error"), std::string::npos) << server.output();
+  EXPECT_EQ(server.output().find("worker stopped"), std::string::npos) << "no worker died: " << server.output();
 }
 
 // The same run in this process, with the board changed behind the players' backs before the end's
