@@ -125,7 +125,7 @@ Simulator::Simulator(const SimOptions& options)
   RegisterSimScenes(*world_);
 
   tournament_local::TournamentDef cup;
-  cup.name = "Sim Cup";
+  cup.name = options_.tournamentName;
   cup.level = options_.level;
   cup.cash = options_.cash;
   cup.seed = options_.tournamentSeed;

@@ -103,6 +103,15 @@ TEST_F(ReplayTest, AnotherEngineSeedDoesNotVerify) {
   EXPECT_TRUE(v.departedFrame);
 }
 
+// A server's ticket names its tournament, and the replay's header must carry that name.
+TEST_F(ReplayTest, TheTournamentsNameGoesIntoTheReplay) {
+  sim::SimOptions options = Options(11, 4);
+  options.tournamentName = "Ridge Open";
+  const engine::Replay replay = Record(options);
+  EXPECT_EQ(replay.header.tournamentName, "Ridge Open");
+  EXPECT_TRUE(Verify(replay).verified);
+  EXPECT_EQ(Record(Options(11, 4)).header.tournamentName, "Sim Cup") << "the simulator's own name by default";
+}
 // Losing focus in a match opens its settings and holds it: a focus change is part of the input.
 TEST_F(ReplayTest, AFocusLossIsPlayedBackWhereItWasRecorded) {
   const engine::Replay recorded = Record(Options(10, 3));

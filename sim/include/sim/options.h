@@ -38,6 +38,9 @@ enum class BoosterUse {
 const char* BoosterUseName(BoosterUse use);
 
 struct SimOptions {
+  /// The tournament's name, which its replays' headers carry (a server checks it against the
+  /// ticket's).
+  std::string tournamentName = "Sim Cup";
   /// Every tournament match draws from this seed (the local service's --tournament-seed).
   uint64_t tournamentSeed = 1;
   /// The tournament's "level" game parameter; 10, 11 and 12 select a difficulty, any other value
