@@ -1,5 +1,7 @@
 #include "server/api.h"
 
+#include <sys/socket.h>
+
 #include <httplib.h>
 
 #include <charconv>
@@ -143,6 +145,8 @@ struct Api::Impl {
   RateLimiter addressLimit, tokenLimit;
   Metrics metrics;
   httplib::Server http;
+  /// The listening socket, once bound (the library keeps it to itself).
+  int listening = -1;
 
   explicit Impl(ApiOptions o)
       : options(std::move(o)),
@@ -162,6 +166,11 @@ struct Api::Impl {
     // Answers go out when written: with Nagle's algorithm a small answer waits for the client's
     // delayed acknowledgement (40 ms a request on keep-alive connections).
     http.set_tcp_nodelay(true);
+    // Only the listening socket gets these options; it is kept to widen its backlog after binding.
+    http.set_socket_options([this](socket_t sock) {
+      httplib::default_socket_options(sock);
+      listening = sock;
+    });
     http.set_payload_max_length(kMostBodyBytes);
     http.set_read_timeout(options.readTimeoutSeconds, 0);
     http.set_write_timeout(5, 0);
@@ -555,8 +564,13 @@ Api::Api(ApiOptions options) : impl_(std::make_unique<Impl>(std::move(options)))
 Api::~Api() = default;
 
 int Api::Bind(const std::string& host, int port) {
-  if (port == 0) return impl_->http.bind_to_any_port(host.c_str());
-  return impl_->http.bind_to_port(host.c_str(), port) ? port : -1;
+  const int bound = port == 0 ? impl_->http.bind_to_any_port(host.c_str())
+                              : (impl_->http.bind_to_port(host.c_str(), port) ? port : -1);
+  // The library listens with a backlog of 5 compiled into it: under many players opening a
+  // connection each, the queue overflows and every overflow waits a second for the client's retry.
+  // Listening again on a listening socket only changes its backlog.
+  if (bound > 0 && impl_->listening >= 0) ::listen(impl_->listening, SOMAXCONN);
+  return bound;
 }
 
 bool Api::Run() { return impl_->http.listen_after_bind(); }

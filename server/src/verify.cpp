@@ -1,5 +1,6 @@
 #include "server/verify.h"
 
+#include "engine/random.h"
 #include "engine/replay.h"
 #include "progression/saved_values.h"
 #include "scenes/shell_scenes.h"
@@ -32,6 +33,11 @@ std::string HeaderProblem(const engine::ReplayHeader& h, int32_t claimed, const 
     return std::string("the replay's cash flag is not the ticket's (") + (terms.cash ? "cash" : "no cash") + ")";
   if (h.engineSeed != terms.engineSeed)
     return "the replay's engine seed " + std::to_string(h.engineSeed) + " is not the ticket's";
+  // A run seeds its generator once with the engine seed, on the stream every build uses; restored
+  // from any other, the client would choose the engine's draws.
+  const engine::Random::State seeded = engine::Random(terms.engineSeed).state();
+  if (h.engineRandom.seed != terms.engineSeed || h.engineRandom.inc != seeded.inc)
+    return "the replay's engine generator was not seeded with the ticket's engine seed";
   for (const auto& [key, value] : h.saved) {
     const auto allowed = terms.allowedSaved.find(key);
     const int32_t expected = allowed == terms.allowedSaved.end() ? 0 : allowed->second;

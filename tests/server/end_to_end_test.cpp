@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/random.h"
 #include "engine/replay.h"
 #include "server/api_fixture.h"
 #include "server/input.h"
@@ -170,6 +171,15 @@ TEST_F(EndToEndTest, ForgedResultsAreNeverCounted) {
     p.replay.header.score += 500;
     forgeries.push_back(
         {"an edited score", ann, m, p.replay.header.score, engine::EncodeReplay(p.replay), "rejected", "departs"});
+  }
+  {
+    // The ticket's engine seed quoted, but the generator restored from another seed's stream: the
+    // client would choose the engine's draws (spawning rigs' timing and picks).
+    Match m = TakeTicket(ann);
+    Played p = Play(m.seed, m.engineSeed, m.level);
+    p.replay.header.engineRandom = engine::Random(m.engineSeed + 7).state();
+    forgeries.push_back({"an engine generator of another seed", ann, m, p.score, engine::EncodeReplay(p.replay),
+                         "header-mismatch", "engine generator"});
   }
   {
     // A rifle the player has not opened.
