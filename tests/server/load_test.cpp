@@ -21,6 +21,7 @@
 
 #include "load/load.h"
 #include "server/postgres_fixture.h"
+#include "server/process_support.h"
 #include "service/pg.h"
 #include "targetshot-server-load/options.h"
 
@@ -29,25 +30,8 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  close(s);
-  return ntohs(a.sin_port);
-}
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using server_test::FreePort;
+using server_test::ReadAll;
 
 // targetshot-server with two verifying workers on a free port over a fresh database, stopped (and
 // its workers with it) at the end. Every simulated player comes from 127.0.0.1, so the

@@ -19,6 +19,7 @@
 #include "engine/replay.h"
 #include "server/input.h"
 #include "server/postgres_fixture.h"
+#include "server/process_support.h"
 #include "server/verify.h"
 #include "sim/match.h"
 #include "targetshot-server/options.h"
@@ -29,6 +30,8 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using server_test::FreePort;
+using server_test::ReadAll;
 
 TEST(ServerOptions, EveryMistakeStopsWithOneLineNamingTheOption) {
   struct Case {
@@ -72,26 +75,6 @@ TEST(ServerOptions, EveryMistakeStopsWithOneLineNamingTheOption) {
   EXPECT_TRUE(r.options->lineUp[0].cash);
   EXPECT_EQ(r.options->lineUp[0].periodSeconds, 5400);
   EXPECT_EQ(r.options->lineUp[0].attemptsPerPeriod, 3);
-}
-
-// A port nobody listens on now (the kernel's pick, let go again).
-int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  close(s);
-  return ntohs(a.sin_port);
-}
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // Processes whose parent is pid.
