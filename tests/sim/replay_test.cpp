@@ -11,11 +11,14 @@
 #include "scenes/shell_scenes.h"
 #include "sdl/platform.h"
 #include "sim/match.h"
+#include "support/crafted_replays.h"
 #include "targetshot-sim/options.h"
 #include "tournament_local/local_service.h"
 #include "tournament_local/replay_player.h"
 
 namespace {
+
+using crafted::Press;
 
 struct ReplayTest : ::testing::Test {
   void SetUp() override { engine::Log::SetEcho(false); }
@@ -63,20 +66,6 @@ TEST_F(ReplayTest, AMatchRecordedHeadlessVerifiesFromItsFile) {
     EXPECT_TRUE(v.verified) << "level " << level << ": " << v.Describe();
     EXPECT_EQ(v.replayedScore, score);
   }
-}
-
-// The frames of the n-th press (1-based) that aimed a shot: [down, up].
-std::pair<size_t, size_t> Press(const engine::Replay& r, int n) {
-  int seen = 0;
-  for (size_t i = 0; i < r.frames.size(); ++i) {
-    if (!r.frames[i].pointer.wentDown) continue;
-    size_t up = i;
-    while (up < r.frames.size() && !r.frames[up].pointer.wentUp) ++up;
-    // A tap is a few frames; a shot is held through the aim-in (over a second).
-    if (up - i > 60 && ++seen == n) return {i, up};
-    i = up;
-  }
-  return {0, 0};
 }
 
 TEST_F(ReplayTest, ASampleMovedByAPixelDuringAShotDepartsAtThatShot) {

@@ -11,10 +11,13 @@
 #include "engine/replay.h"
 #include "engine/store.h"
 #include "sim/match.h"
+#include "support/crafted_replays.h"
 #include "tournament_local/local_service.h"
 #include "tournament_local/match_recorder.h"
 
 namespace {
+
+using crafted::Press;
 
 using Kind = sim::TicketVerdict::Kind;
 
@@ -72,20 +75,6 @@ void SetSaved(engine::Replay& r, const std::string& key, int32_t value) {
   for (auto& [k, v] : r.header.saved)
     if (k == key) return void(v = value);
   r.header.saved.emplace_back(key, value);
-}
-
-// The frames of the n-th press (1-based) that aimed a shot: [down, up].
-std::pair<size_t, size_t> Press(const engine::Replay& r, int n) {
-  int seen = 0;
-  for (size_t i = 0; i < r.frames.size(); ++i) {
-    if (!r.frames[i].pointer.wentDown) continue;
-    size_t up = i;
-    while (up < r.frames.size() && !r.frames[up].pointer.wentUp) ++up;
-    // A tap is a few frames; a shot is held through the aim-in (over a second).
-    if (up - i > 60 && ++seen == n) return {i, up};
-    i = up;
-  }
-  return {0, 0};
 }
 
 TEST_F(TicketCheckTest, TheRecordedMatchArmsWhatTheCasesAssume) {

@@ -193,4 +193,18 @@ inline Crafted TooManyFrames(const engine::Replay& real) {
           "it holds " + std::to_string(engine::kReplayMostFrames + 1) + " frames, more than the", false};
 }
 
+// The frames of the n-th press (1-based) that aimed a shot: [down, up].
+inline std::pair<size_t, size_t> Press(const engine::Replay& r, int n) {
+  int seen = 0;
+  for (size_t i = 0; i < r.frames.size(); ++i) {
+    if (!r.frames[i].pointer.wentDown) continue;
+    size_t up = i;
+    while (up < r.frames.size() && !r.frames[up].pointer.wentUp) ++up;
+    // A tap is a few frames; a shot is held through the aim-in (over a second).
+    if (up - i > 60 && ++seen == n) return {i, up};
+    i = up;
+  }
+  return {0, 0};
+}
+
 }  // namespace crafted
